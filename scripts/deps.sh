@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the editor need, when any is missing.
+set -e
+PACKAGES="cmake ninja-build g++ make pkg-config
+qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-image-formats-plugins qtkeychain-qt6-dev
+libcurl4-openssl-dev libgl-dev libgtest-dev googletest
+xvfb xauth xdotool imagemagick fonts-dejavu-core
+dbus dbus-x11 gnome-keyring
+python3 python3-pyftpdlib python3-openssl vsftpd openssh-server highlight"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# Services that packages start on install are not wanted here.
+$SUDO sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d'
+$SUDO apt-get install -y -qq --no-install-recommends $missing
+$SUDO rm -f /usr/sbin/policy-rc.d

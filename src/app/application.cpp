@@ -1,0 +1,29 @@
+#include "application.h"
+
+#include "mainwindow.h"
+#include "platform/apppaths.h"
+
+#include <QApplication>
+#include <QStringList>
+
+namespace tw {
+
+int runApplication(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
+    AppPaths::init();
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    // The command line carries at most one document path; blanks inside it belong to it.
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    MainWindow window;
+    window.startUp(commandLine);
+    window.show();
+    window.layoutParts();
+    return app.exec();
+}
+
+} // namespace tw

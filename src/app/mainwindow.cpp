@@ -1,0 +1,574 @@
+#include "mainwindow.h"
+
+#include "document/documentsession.h"
+#include "platform/apppaths.h"
+#include "platform/editorcontrol.h"
+#include "platform/prompts.h"
+#include "settings/settingsstore.h"
+#include "util/screen.h"
+#include "util/utility.h"
+#include "windowplacement.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace tw {
+
+namespace {
+constexpr int kToolbarHeightPx = 30;
+constexpr int kTagToolbarParked = -240; // twips: where the tag toolbar waits while the file toolbar is hidden
+
+// Geometry helpers in twips.
+QRect twipsRect(const QWidget *w)
+{
+    const QRect g = w->geometry();
+    return QRect(PixelsToTwipsX(g.x()), PixelsToTwipsY(g.y()), PixelsToTwipsX(g.width()), PixelsToTwipsY(g.height()));
+}
+void moveTwips(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), qMax(0, TwipsToPixelsX(width)),
+                   qMax(0, TwipsToPixelsY(height)));
+}
+int leftTwips(const QWidget *w) { return PixelsToTwipsX(w->x()); }
+void setLeftTwips(QWidget *w, int left) { w->move(TwipsToPixelsX(left), w->y()); }
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Tagwright"));
+    setWindowTitle(QStringLiteral("Tagwright *BETA*"));
+    m_ws.window = this;
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_central);
+
+    createEditor();
+    createActions();
+    createMenus();
+    createToolbars();
+    createProjectPane();
+    createStatusBar();
+    connectDocument();
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    m_timer1->setInterval(50);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::onTimer1);
+
+    m_ws.rich = m_rich;
+    m_ws.document = m_doc;
+    m_ws.settings = &m_settings;
+    m_ws.showStatus = [this](const QString &t) { showStatus(t); };
+    m_ws.layout = [this] { layoutParts(); };
+    m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
+    Prompts::setParentWindow(this);
+    resize(800, 600);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createEditor()
+{
+    m_rich = new EditorControl(m_central);
+    m_rich->setObjectName(QStringLiteral("Rich"));
+    m_doc = new DocumentSession(m_rich, &m_settings, this);
+    connect(m_rich, &EditorControl::contextMenuRequested, this, [this](const QPoint &at) {
+        if (QMenu *edit = m_ws.menu("mnuEdit")) {
+            emit edit->aboutToShow();
+            edit->exec(at);
+        }
+    });
+}
+
+QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    if (menu)
+        menu->addAction(a);
+    return a;
+}
+
+void MainWindow::createActions()
+{
+    // Actions are made with their menus (createMenus); this sets up the window-wide ones.
+}
+
+void MainWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    auto menu = [&](const char *name, const QString &caption) {
+        QMenu *m = bar->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+        return m;
+    };
+
+    QMenu *file = menu("mnufile", QStringLiteral("&File"));
+    connect(addAction(file, "mnuNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N"))),
+            &QAction::triggered, this, [this] { m_doc->New(); });
+    connect(addAction(file, "mnuOpen", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O"))),
+            &QAction::triggered, this, [this] { m_doc->Open(); });
+    connect(addAction(file, "mnuRevert", QStringLiteral("&Revert")), &QAction::triggered, this,
+            [this] { m_doc->Revert(); });
+    file->addSeparator();
+    connect(addAction(file, "mnuSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
+            &QAction::triggered, this, [this] { m_doc->Save(); });
+    connect(addAction(file, "mnuSaveAs", QStringLiteral("Save &As")), &QAction::triggered, this,
+            [this] { m_doc->SaveAs(); });
+    file->addSeparator();
+    addAction(file, "mnuProjectBuilder2", QStringLiteral("&Project Builder"))->setEnabled(false);
+    addAction(file, "mnuViewInBrowser", QStringLiteral("View in &Browser"), QKeySequence(Qt::Key_F4))->setEnabled(false);
+    addAction(file, "mnuReColorText", QStringLiteral("Re-&Color"), QKeySequence(Qt::Key_F5))->setEnabled(false);
+    file->addSeparator();
+    connect(addAction(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::onFileMenuShown);
+
+    QMenu *edit = menu("mnuEdit", QStringLiteral("&Edit"));
+    connect(addAction(edit, "mnuUndo", QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z"))),
+            &QAction::triggered, m_rich, &QsciScintilla::undo);
+    edit->addSeparator();
+    connect(addAction(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X"))),
+            &QAction::triggered, this, [this] {
+                QApplication::clipboard()->setText(m_rich->selText());
+                m_rich->setSelText(QString());
+            });
+    connect(addAction(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C"))),
+            &QAction::triggered, this, [this] { QApplication::clipboard()->setText(m_rich->selText()); });
+    connect(addAction(edit, "mnuPaste", QStringLiteral("&Paste")), &QAction::triggered, this, [this] {
+        const QString text = QApplication::clipboard()->text();
+        if (!text.isEmpty())
+            m_rich->setSelText(text);
+    });
+    connect(addAction(edit, "mnuDelete", QStringLiteral("&Delete")), &QAction::triggered, this,
+            [this] { m_rich->setSelText(QString()); });
+    edit->addSeparator();
+    addAction(edit, "mnuWordWrap", QStringLiteral("&Word Wrap"))->setCheckable(true);
+    connect(addAction(edit, "mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A"))),
+            &QAction::triggered, this, [this] { m_rich->setSelection(0, m_rich->textLength()); });
+    edit->addSeparator();
+    addAction(edit, "mnuFind", QStringLiteral("&Find"), QKeySequence(QStringLiteral("Shift+F3")))->setEnabled(false);
+    addAction(edit, "mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3))->setEnabled(false);
+    addAction(edit, "mnuReplace", QStringLiteral("&Replace"))->setEnabled(false);
+    edit->addSeparator();
+    addAction(edit, "mnuGotoLine", QStringLiteral("&Goto Line"), QKeySequence(QStringLiteral("Ctrl+G")));
+    edit->addSeparator();
+    connect(addAction(edit, "mnuUpperCase", QStringLiteral("&Upper Case"), QKeySequence(QStringLiteral("Ctrl+U"))),
+            &QAction::triggered, this, [this] { m_rich->setSelText(m_rich->selText().toUpper()); });
+    connect(addAction(edit, "mnuLowerCase", QStringLiteral("&Lower Case"), QKeySequence(QStringLiteral("Ctrl+L"))),
+            &QAction::triggered, this, [this] { m_rich->setSelText(m_rich->selText().toLower()); });
+    connect(edit, &QMenu::aboutToShow, this, [this] {
+        const bool sel = m_rich->selLength() > 0;
+        m_ws.action("mnuUndo")->setEnabled(m_rich->isUndoAvailable());
+        for (const char *name : {"mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"})
+            m_ws.action(name)->setEnabled(sel);
+    });
+    // The menus' enabled states are refreshed when they open; keep the shortcuts working meanwhile.
+    connect(edit, &QMenu::aboutToHide, this, [this] {
+        for (const char *name : {"mnuUndo", "mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"})
+            m_ws.action(name)->setEnabled(true);
+    });
+
+    QMenu *view = menu("mnuView", QStringLiteral("&View"));
+    auto check = [&](const char *name, const QString &caption, void (MainWindow::*slot)()) {
+        QAction *a = addAction(view, name, caption);
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this, slot);
+    };
+    check("mnuToolbar", QStringLiteral("File &Toolbar"), &MainWindow::toggleToolbar);
+    check("mnuViewToolbar2", QStringLiteral("Ta&g Toolbar "), &MainWindow::toggleTagToolbar);
+    check("mnuStatusBar", QStringLiteral("&Status Bar"), &MainWindow::toggleStatusBar);
+    check("mnufilebar", QStringLiteral("&Project View"), &MainWindow::toggleProjectPane);
+    view->addSeparator();
+    addAction(view, "mnuOptions", QStringLiteral("&Options"))->setEnabled(false);
+
+    QMenu *html = menu("tagLinks", QStringLiteral("&HTML"));
+    for (const QString &caption : {QStringLiteral("&Font Faces"), QStringLiteral("Font Colors"),
+                                   QStringLiteral("Font Sizes"), QStringLiteral("Font Attributes")})
+        html->addMenu(caption)->setEnabled(false);
+
+    QMenu *custom = menu("mnuCustomTags", QStringLiteral("&Custom Tags"));
+    addAction(custom, "Custom", QStringLiteral("None"))->setEnabled(false);
+    custom->addSeparator();
+    addAction(custom, "mnuDefineCustom", QStringLiteral("Define Custom Tags"))->setEnabled(false);
+
+    QMenu *help = menu("mnuHelp", QStringLiteral("&Help"));
+    addAction(help, "mnuContents", QStringLiteral("Contents.."), QKeySequence(Qt::Key_F1))->setEnabled(false);
+    addAction(help, "mnuSearch4Help", QStringLiteral("Search for Help on..."))->setEnabled(false);
+    help->addSeparator();
+    addAction(help, "mnuAbout", QStringLiteral("About Tagwright"))->setEnabled(false);
+}
+
+void MainWindow::createToolbars()
+{
+    m_toolbarFrame = new QFrame(m_central);
+    m_toolbarFrame->setObjectName(QStringLiteral("Toolbar"));
+    m_toolbar1 = new QToolBar(m_toolbarFrame);
+    m_toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar1->setIconSize(QSize(16, 16));
+    m_toolbar1->setFloatable(false);
+    m_toolbar1->setMovable(false);
+    QStyle *st = style();
+    auto button = [&](const char *name, QStyle::StandardPixmap icon, const QString &tip, const char *runs) {
+        QAction *a = m_toolbar1->addAction(st->standardIcon(icon), tip);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(tip);
+        if (runs) {
+            QAction *target = m_ws.action(runs);
+            connect(a, &QAction::triggered, target, &QAction::trigger);
+        }
+        return a;
+    };
+    button("tbNew", QStyle::SP_FileIcon, QStringLiteral("Create a new html Document"), "mnuNew");
+    button("tbOpen", QStyle::SP_DialogOpenButton, QStringLiteral("Open an existing html document"), "mnuOpen");
+    QAction *save = button("tbSave", QStyle::SP_DialogSaveButton, QStringLiteral("Save the current file"), "mnuSave");
+    save->setEnabled(false);
+    connect(m_doc, &DocumentSession::saveEnabledChanged, save, &QAction::setEnabled);
+    m_toolbar1->addSeparator();
+    button("tbProjectBuilder", QStyle::SP_DirIcon, QStringLiteral("Project Builder"), nullptr)->setEnabled(false);
+    button("tbBrowser", QStyle::SP_ComputerIcon, QStringLiteral("Open in your Browser"), nullptr)->setEnabled(false);
+    m_toolbar1->addSeparator();
+    QAction *cut = button("tbCut", QStyle::SP_DialogDiscardButton, QStringLiteral("Cut selected text to clipboard"), "mnuCut");
+    QAction *copy = button("tbCopy", QStyle::SP_FileDialogDetailedView, QStringLiteral("Copy selected Text to Clipboard"), "mnuCopy");
+    button("tbPaste", QStyle::SP_DialogApplyButton, QStringLiteral("Paste from clipboard"), "mnuPaste");
+    QAction *del = button("tbDelete", QStyle::SP_TrashIcon, QStringLiteral("Delete Selected Text"), "mnuDelete");
+    button("tbUndo", QStyle::SP_ArrowBack, QStringLiteral("Undo last edit procedure"), "mnuUndo");
+    m_toolbar1->addSeparator();
+    button("tbWhatsThis", QStyle::SP_MessageBoxQuestion, QStringLiteral("What this?"), nullptr)->setEnabled(false);
+    for (QAction *a : {cut, copy, del})
+        a->setEnabled(false);
+    connect(m_rich, &QsciScintilla::selectionChanged, this, [this, cut, copy, del] {
+        const bool sel = m_rich->hasSelectedText();
+        for (QAction *a : {cut, copy, del})
+            a->setEnabled(sel);
+    });
+
+    m_tagToolbarFrame = new QFrame(m_central);
+    m_tagToolbarFrame->setObjectName(QStringLiteral("TagToolbar"));
+    m_toolMover = new QWidget(m_tagToolbarFrame);
+    m_toolMover->setObjectName(QStringLiteral("ToolMover"));
+    m_toolMover->setFixedSize(8, kToolbarHeightPx - 4);
+    m_toolMover->move(2, 2);
+    m_toolMover->setCursor(Qt::SizeHorCursor);
+    m_toolMover->installEventFilter(this);
+    m_toolbar2 = new QToolBar(m_tagToolbarFrame);
+    m_toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    m_toolbar2->setIconSize(QSize(16, 16));
+    m_toolbar2->move(12, 0);
+}
+
+void MainWindow::createProjectPane()
+{
+    m_project = new QTreeWidget(m_central);
+    m_project->setObjectName(QStringLiteral("project"));
+    m_project->setHeaderHidden(true);
+    m_dirSizer = new QFrame(m_central);
+    m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
+    m_dirSizer->setFrameShape(QFrame::VLine);
+    m_dirSizer->setCursor(Qt::SplitHCursor);
+    m_dirSizer->installEventFilter(this);
+}
+
+void MainWindow::createStatusBar()
+{
+    m_status = new QStatusBar(m_central);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setSizeGripEnabled(false);
+}
+
+void MainWindow::connectDocument()
+{
+    connect(m_doc, &DocumentSession::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_doc, &DocumentSession::fileRecorded, this, &MainWindow::addRecentFile);
+}
+
+void MainWindow::addRecentFile(const QString &path)
+{
+    Q_UNUSED(path); // Recent Files arrives with the project pane.
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    m_status->showMessage(text);
+}
+
+QString MainWindow::statusText() const
+{
+    return m_status->currentMessage();
+}
+
+QString MainWindow::windowIniPath() const
+{
+    return AppPaths::configFile(QStringLiteral("window.ini"));
+}
+
+void MainWindow::startUp(const QString &commandLine)
+{
+    WaitCursor wait(WaitCursor::ArrowWait);
+    m_ws.action("mnuPaste")->setText(QStringLiteral("&Paste\tCtrl+V"));
+    const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
+    if (!stored)
+        DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
+    EnforceSettings();
+    LoadWindowPlacement(this, windowIniPath());
+    m_ws.quoteChar = QStringLiteral("\"");
+    setFont(font()); // the project pane's font follows the desktop's icon-title font
+    m_project->setFont(IconTitleFont());
+    if (m_settings.wordWrap) {
+        m_rich->setRightMarginTwips(PixelsToTwipsX(m_rich->width()));
+        m_ws.action("mnuWordWrap")->setChecked(true);
+    }
+    chooseFirstDocument(commandLine);
+    m_started = true;
+    layoutParts();
+}
+
+void MainWindow::chooseFirstDocument(const QString &commandLine)
+{
+    if (!commandLine.trimmed().isEmpty()) {
+        if (m_doc->PutFile(commandLine))
+            addRecentFile(commandLine);
+        return;
+    }
+    if (m_settings.autoLoad && !m_settings.lastOpenFile.isEmpty()) {
+        if (FileExists(m_settings.lastOpenFile)) {
+            m_doc->PutFile(m_settings.lastOpenFile);
+            return;
+        }
+        m_doc->setCurrentFile(QString());
+        m_doc->setDirty(false);
+        m_doc->New();
+        return;
+    }
+    if (m_settings.autoTagNew) {
+        m_doc->setCurrentFile(QString());
+        m_doc->setDirty(false);
+        m_doc->New();
+    }
+}
+
+void MainWindow::EnforceSettings()
+{
+    QFont f(m_settings.fontName, m_settings.fontSize);
+    f.setBold(m_settings.bold);
+    f.setItalic(m_settings.italic);
+    m_rich->setEditorFont(f);
+    m_rich->setBackColor(Settings::colourOf(m_settings.backColor));
+    m_toolbarFrame->setVisible(m_settings.tVisible);
+    m_ws.action("mnuToolbar")->setChecked(m_settings.tVisible);
+    m_status->setVisible(m_settings.sVisible);
+    m_ws.action("mnuStatusBar")->setChecked(m_settings.sVisible);
+    m_project->setVisible(m_settings.pVisible);
+    m_dirSizer->setVisible(m_settings.pVisible);
+    m_ws.action("mnufilebar")->setChecked(m_settings.pVisible);
+    m_project->resize(TwipsToPixelsX(m_settings.pWidth), m_project->height());
+    m_tagToolbarFrame->setVisible(m_settings.t2Visible);
+    setLeftTwips(m_tagToolbarFrame, m_settings.t2Pos);
+    m_ws.action("mnuViewToolbar2")->setChecked(m_settings.t2Visible);
+}
+
+void MainWindow::layoutParts()
+{
+    if (isMinimized())
+        return;
+    const int gap = PixelsToTwipsX(FrameWidth());
+    const bool hidden = !isVisible();
+    auto shown = [hidden](const QWidget *w) { return hidden || !w->isHidden(); };
+    const QRect inner = QRect(0, 0, PixelsToTwipsX(m_central->width()), PixelsToTwipsY(m_central->height()));
+
+    // The toolbar row: the file toolbar at the left, the tag toolbar in the same row.
+    m_toolbarFrame->setGeometry(0, 0, m_central->width(), kToolbarHeightPx);
+    m_toolbar1->setGeometry(0, 0, m_toolbarFrame->width(), kToolbarHeightPx);
+    const int tagWidthPx = 12 + qMax(m_toolbar2->sizeHint().width(), 40);
+    m_tagToolbarFrame->setGeometry(m_tagToolbarFrame->x(), 0, tagWidthPx, kToolbarHeightPx);
+    m_toolbar2->setGeometry(12, 0, tagWidthPx - 12, kToolbarHeightPx);
+    m_tagToolbarFrame->raise();
+
+    const QRect tb = twipsRect(m_toolbarFrame);
+    const bool fileBar = shown(m_toolbarFrame);
+    const bool tagBar = shown(m_tagToolbarFrame);
+    const int top = (fileBar || tagBar) ? tb.top() + tb.height() + gap : 0;
+    const int statusH = shown(m_status) ? PixelsToTwipsY(m_status->sizeHint().height()) : 0;
+    const int paneW = shown(m_project) ? PixelsToTwipsX(m_project->width()) : 0;
+    const int editH = inner.height() - (statusH + top);
+
+    if (paneW == 0) {
+        moveTwips(m_rich, 0, top, inner.width(), editH);
+    } else {
+        moveTwips(m_project, 0, top, paneW, editH);
+        const int t = PixelsToTwipsY(m_project->y());
+        moveTwips(m_dirSizer, paneW, t, gap, editH);
+        moveTwips(m_rich, paneW + gap, t - 10, inner.width() - paneW - gap, editH + 25);
+    }
+    if (shown(m_status))
+        moveTwips(m_status, 0, inner.height() - statusH, inner.width(), statusH);
+
+    const bool fileShown = !m_toolbarFrame->isHidden();
+    const bool tagShown = !m_tagToolbarFrame->isHidden();
+    if (fileShown && leftTwips(m_tagToolbarFrame) == kTagToolbarParked)
+        setLeftTwips(m_tagToolbarFrame, m_settings.t2Pos);
+    else if (!fileShown && tagShown)
+        setLeftTwips(m_tagToolbarFrame, kTagToolbarParked);
+    if (fileShown && tagShown && leftTwips(m_tagToolbarFrame) > inner.width() - 300)
+        setLeftTwips(m_tagToolbarFrame, inner.width() - 300);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutParts();
+}
+
+void MainWindow::toggleToolbar()
+{
+    QAction *a = m_ws.action("mnuToolbar");
+    // The check mark has already flipped: it now says what to show.
+    m_toolbarFrame->setVisible(a->isChecked());
+    m_settings.tVisible = !m_toolbarFrame->isHidden();
+    layoutParts();
+}
+
+void MainWindow::toggleTagToolbar()
+{
+    m_tagToolbarFrame->setVisible(m_tagToolbarFrame->isHidden());
+    m_ws.action("mnuViewToolbar2")->setChecked(!m_tagToolbarFrame->isHidden());
+    m_settings.t2Visible = !m_tagToolbarFrame->isHidden();
+    layoutParts();
+}
+
+void MainWindow::toggleStatusBar()
+{
+    m_status->setVisible(m_ws.action("mnuStatusBar")->isChecked());
+    layoutParts();
+}
+
+void MainWindow::toggleProjectPane()
+{
+    const bool show = m_ws.action("mnufilebar")->isChecked();
+    m_project->setVisible(show);
+    m_dirSizer->setVisible(show);
+    layoutParts();
+}
+
+void MainWindow::onFileMenuShown()
+{
+    const bool enable = m_doc->canSaveOrRevert();
+    m_ws.action("mnuSave")->setEnabled(enable);
+    m_ws.action("mnuRevert")->setEnabled(enable);
+}
+
+void MainWindow::deferCommand(const QString &tag)
+{
+    m_timerTag = tag;
+    m_timer1->start();
+}
+
+void MainWindow::onTimer1()
+{
+    const QString tag = m_timerTag;
+    m_timerTag.clear();
+    Q_UNUSED(tag); // the options dialog and the Project Builder attach here
+}
+
+bool MainWindow::shutDown()
+{
+    if (!m_doc->CheckSave())
+        return false;
+    m_settings.lastOpenFile = m_doc->currentFile();
+    WindowSettings w;
+    w.tVisible = !m_toolbarFrame->isHidden();
+    w.t2Visible = !m_tagToolbarFrame->isHidden();
+    w.t2Pos = leftTwips(m_tagToolbarFrame);
+    w.sVisible = !m_status->isHidden();
+    w.pVisible = !m_project->isHidden();
+    w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_project->width()), 32767));
+    SettingsStore::SaveSettings(m_settings, w, m_doc->lastDialogPath());
+    SaveWindowPlacement(this, windowIniPath());
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !shutDown()) {
+        if (!m_closing)
+            event->ignore();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_toolMover) {
+        if (event->type() == QEvent::Paint) {
+            QPainter p(m_toolMover);
+            const int w = m_toolMover->width(), h = m_toolMover->height(), m = w / 2;
+            const QPalette pal = m_toolMover->palette();
+            p.setPen(pal.color(QPalette::Light));
+            p.drawLine(1, 1, w - 1, 1);
+            p.drawLine(1, 1, 1, h - 1);
+            p.setPen(pal.color(QPalette::Dark));
+            p.drawLine(w - 1, 1, w - 1, h);
+            p.drawLine(1, h - 1, w - 1, h - 1);
+            p.drawLine(m, 1, m, h - 1);
+            p.setPen(pal.color(QPalette::Light));
+            p.drawLine(m + 1, 1, m + 1, h - 1);
+            return true;
+        }
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            m_draggingGrip = true;
+            m_gripX = me->globalPosition().toPoint().x();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_draggingGrip) {
+            const int x = me->globalPosition().toPoint().x();
+            const int d = PixelsToTwipsX(x - m_gripX);
+            m_gripX = x;
+            const int left = leftTwips(m_tagToolbarFrame) + d;
+            if (left > 300 && left < PixelsToTwipsX(m_central->width()) - 300)
+                setLeftTwips(m_tagToolbarFrame, left);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
+            m_draggingGrip = false;
+            return true;
+        }
+    }
+    if (watched == m_dirSizer) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            m_draggingSizer = true;
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && m_draggingSizer) {
+            const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
+            m_project->resize(qBound(20, x, m_central->width() - 40), m_project->height());
+            layoutParts();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_draggingSizer = false;
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace tw

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "document/workspace.h"
+#include "settings/settings.h"
+
+#include <QMainWindow>
+
+class QFrame;
+class QLabel;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+
+namespace tw {
+
+class DocumentSession;
+class EditorControl;
+
+// The program's window: editor, project pane, both toolbars, status bar and menus; it runs
+// start-up and shutdown and lays its parts out.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the start-up sequence; `commandLine` is the document path given to the program.
+    void startUp(const QString &commandLine);
+
+    Workspace &workspace() { return m_ws; }
+    EditorControl *rich() const { return m_rich; }
+    DocumentSession *document() const { return m_doc; }
+    Settings &settings() { return m_settings; }
+    QString quoteChar() const { return m_ws.quoteChar; }
+
+    // Lays the parts out (on resize and after a part was shown or hidden).
+    void layoutParts();
+    void showStatus(const QString &text);
+    QString statusText() const;
+    // Requests a command to run once the current event has returned.
+    void deferCommand(const QString &tag);
+    QString windowIniPath() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createEditor();
+    void createActions();
+    void createMenus();
+    void createToolbars();
+    void createStatusBar();
+    void createProjectPane();
+    void connectDocument();
+    void EnforceSettings();
+    void chooseFirstDocument(const QString &commandLine);
+    bool shutDown();
+    void onTimer1();
+    void onFileMenuShown();
+    void toggleToolbar();
+    void toggleTagToolbar();
+    void toggleStatusBar();
+    void toggleProjectPane();
+    void addRecentFile(const QString &path);
+
+    QAction *addAction(QMenu *menu, const char *name, const QString &caption,
+                       const QKeySequence &shortcut = QKeySequence());
+
+    Workspace m_ws;
+    Settings m_settings;
+    QWidget *m_central = nullptr;
+    EditorControl *m_rich = nullptr;
+    DocumentSession *m_doc = nullptr;
+    QTreeWidget *m_project = nullptr;
+    QFrame *m_dirSizer = nullptr;
+    QFrame *m_toolbarFrame = nullptr;
+    QToolBar *m_toolbar1 = nullptr;
+    QFrame *m_tagToolbarFrame = nullptr;
+    QWidget *m_toolMover = nullptr;
+    QToolBar *m_toolbar2 = nullptr;
+    QStatusBar *m_status = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    QTimer *m_timer1 = nullptr;
+    QString m_timerTag;
+    bool m_started = false;
+    bool m_closing = false;
+    bool m_draggingGrip = false;
+    int m_gripX = 0;
+    bool m_draggingSizer = false;
+};
+
+} // namespace tw

@@ -1,0 +1,306 @@
+#include "editorcontrol.h"
+
+#include "util/screen.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace tw {
+
+EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    setMarginWidth(1, 0);
+    setMarginWidth(0, 0);
+    setWrapMode(WrapNone);
+    setEolVisibility(false);
+    setTabWidth(8);
+    setIndentationsUseTabs(true);
+    setAutoIndent(false);
+    setBraceMatching(NoBraceMatch);
+    setLineBreak(platformLineBreak());
+    // Paste and drops insert plain text only; Scintilla never takes formatting.
+}
+
+long EditorControl::send(unsigned msg, unsigned long wParam, long lParam) const
+{
+    return SendScintilla(msg, wParam, lParam);
+}
+
+QByteArray EditorControl::rangeBytes(long start, long end) const
+{
+    if (end <= start)
+        return QByteArray();
+    QByteArray buffer(end - start + 1, Qt::Uninitialized);
+    SendScintilla(SCI_GETTEXTRANGE, start, end, buffer.data());
+    buffer.chop(1);
+    return buffer;
+}
+
+QByteArray EditorControl::documentBytes() const
+{
+    const long len = send(SCI_GETLENGTH);
+    const char *p = reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return QByteArray(p, len);
+}
+
+qsizetype EditorControl::documentByteLength() const
+{
+    return send(SCI_GETLENGTH);
+}
+
+void EditorControl::setDocumentBytes(const QByteArray &utf8)
+{
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_CLEARALL);
+    if (!utf8.isEmpty()) {
+        send(SCI_ALLOCATE, utf8.size() + 1);
+        SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+    }
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETUNDOCOLLECTION, 1);
+    send(SCI_SETSAVEPOINT);
+    send(SCI_GOTOPOS, 0);
+}
+
+void EditorControl::setLineBreak(LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case LineBreak::CrLf: setEolMode(EolWindows); break;
+    case LineBreak::Lf: setEolMode(EolUnix); break;
+    case LineBreak::Cr: setEolMode(EolMac); break;
+    }
+}
+
+EditorControl::LineBreak EditorControl::lineBreak() const
+{
+    switch (eolMode()) {
+    case EolWindows: return LineBreak::CrLf;
+    case EolMac: return LineBreak::Cr;
+    default: return LineBreak::Lf;
+    }
+}
+
+EditorControl::LineBreak EditorControl::detectLineBreak(const QByteArray &bytes, LineBreak fallback)
+{
+    const qsizetype cr = bytes.indexOf('\r');
+    const qsizetype lf = bytes.indexOf('\n');
+    if (cr < 0 && lf < 0)
+        return fallback;
+    if (cr >= 0 && (lf < 0 || cr < lf))
+        return (cr + 1 < bytes.size() && bytes.at(cr + 1) == '\n') ? LineBreak::CrLf : LineBreak::Cr;
+    return LineBreak::Lf;
+}
+
+EditorControl::LineBreak EditorControl::platformLineBreak()
+{
+#ifdef Q_OS_WIN
+    return LineBreak::CrLf;
+#else
+    return LineBreak::Lf;
+#endif
+}
+
+qsizetype EditorControl::charToByte(qsizetype ch) const
+{
+    if (ch <= 0)
+        return 0;
+    const long total = send(SCI_GETLENGTH);
+    const long line = send(SCI_LINEFROMINDEXPOSITION, ch, SC_LINECHARACTERINDEX_UTF16);
+    const long lineStart = send(SCI_POSITIONFROMLINE, line);
+    const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
+    long pos = send(SCI_POSITIONRELATIVECODEUNITS, lineStart, ch - lineChar);
+    if (pos == 0 && ch - lineChar > 0)
+        pos = total; // past the end
+    return qMin<qsizetype>(pos, total);
+}
+
+qsizetype EditorControl::byteToChar(qsizetype pos) const
+{
+    if (pos <= 0)
+        return 0;
+    const long line = send(SCI_LINEFROMPOSITION, pos);
+    const long lineStart = send(SCI_POSITIONFROMLINE, line);
+    const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
+    return lineChar + send(SCI_COUNTCODEUNITS, lineStart, pos);
+}
+
+qsizetype EditorControl::textLength() const
+{
+    return byteToChar(send(SCI_GETLENGTH));
+}
+
+qsizetype EditorControl::selStart() const
+{
+    return byteToChar(send(SCI_GETSELECTIONSTART));
+}
+
+qsizetype EditorControl::selLength() const
+{
+    const long a = send(SCI_GETSELECTIONSTART);
+    const long b = send(SCI_GETSELECTIONEND);
+    return byteToChar(b) - byteToChar(a);
+}
+
+QString EditorControl::selText() const
+{
+    const long a = send(SCI_GETSELECTIONSTART);
+    const long b = send(SCI_GETSELECTIONEND);
+    if (b <= a)
+        return QString();
+    return QString::fromUtf8(rangeBytes(a, b));
+}
+
+void EditorControl::setSelStart(qsizetype start)
+{
+    const long pos = charToByte(qBound<qsizetype>(0, start, textLength()));
+    send(SCI_SETSEL, pos, pos);
+}
+
+void EditorControl::setSelLength(qsizetype length)
+{
+    const qsizetype start = selStart();
+    setSelection(start, length);
+}
+
+void EditorControl::setSelection(qsizetype start, qsizetype length)
+{
+    const qsizetype total = textLength();
+    start = qBound<qsizetype>(0, start, total);
+    const qsizetype end = qBound<qsizetype>(start, start + qMax<qsizetype>(0, length), total);
+    send(SCI_SETSEL, charToByte(start), charToByte(end));
+}
+
+void EditorControl::setSelText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    send(SCI_TARGETFROMSELECTION);
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+    const long end = send(SCI_GETTARGETEND);
+    send(SCI_SETSEL, end, end);
+}
+
+void EditorControl::replaceAllText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+}
+
+QString EditorControl::textRange(qsizetype start, qsizetype length) const
+{
+    const long a = charToByte(start);
+    const long b = charToByte(start + length);
+    if (b <= a)
+        return QString();
+    return QString::fromUtf8(rangeBytes(a, b));
+}
+
+int EditorControl::lineCount() const
+{
+    return int(send(SCI_GETLINECOUNT));
+}
+
+int EditorControl::lineFromChar(qsizetype pos) const
+{
+    return int(send(SCI_LINEFROMPOSITION, charToByte(pos)));
+}
+
+qsizetype EditorControl::lineIndex(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return -1;
+    return send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
+}
+
+qsizetype EditorControl::lineLengthAt(qsizetype pos) const
+{
+    const long line = send(SCI_LINEFROMPOSITION, charToByte(pos));
+    const long start = send(SCI_POSITIONFROMLINE, line);
+    const long end = send(SCI_GETLINEENDPOSITION, line);
+    return send(SCI_COUNTCODEUNITS, start, end);
+}
+
+QString EditorControl::lineTextAt(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return QString();
+    const long start = send(SCI_POSITIONFROMLINE, line);
+    const long end = send(SCI_GETLINEENDPOSITION, line);
+    if (end <= start)
+        return QString();
+    return QString::fromUtf8(rangeBytes(start, end));
+}
+
+qsizetype EditorControl::findText(const QString &text, qsizetype start, bool matchCase, bool wholeWord) const
+{
+    if (text.isEmpty())
+        return -1;
+    const QByteArray utf8 = text.toUtf8();
+    const long len = send(SCI_GETLENGTH);
+    auto *self = const_cast<EditorControl *>(this);
+    const long oldStart = send(SCI_GETTARGETSTART);
+    const long oldEnd = send(SCI_GETTARGETEND);
+    const long oldFlags = send(SCI_GETSEARCHFLAGS);
+    self->SendScintilla(SCI_SETSEARCHFLAGS, (matchCase ? SCFIND_MATCHCASE : 0) | (wholeWord ? SCFIND_WHOLEWORD : 0));
+    self->SendScintilla(SCI_SETTARGETRANGE, charToByte(qMax<qsizetype>(0, start)), len);
+    const long found = self->SendScintilla(SCI_SEARCHINTARGET, (unsigned long)utf8.size(), utf8.constData());
+    self->SendScintilla(SCI_SETSEARCHFLAGS, oldFlags);
+    self->SendScintilla(SCI_SETTARGETRANGE, oldStart, oldEnd);
+    return found < 0 ? -1 : byteToChar(found);
+}
+
+void EditorControl::setRightMarginTwips(int twips)
+{
+    m_rightMargin = twips;
+    setWrapMode(twips >= kNoWrapMargin ? WrapNone : WrapWord);
+}
+
+void EditorControl::setEditorFont(const QFont &font)
+{
+    setFont(font);
+    send(SCI_STYLESETFONT, STYLE_DEFAULT, 0);
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, font.family().toUtf8().constData());
+    send(SCI_STYLESETSIZE, STYLE_DEFAULT, font.pointSize() > 0 ? font.pointSize() : 9);
+    send(SCI_STYLESETBOLD, STYLE_DEFAULT, font.bold());
+    send(SCI_STYLESETITALIC, STYLE_DEFAULT, font.italic());
+}
+
+void EditorControl::setBackColor(const QColor &color)
+{
+    setPaper(color);
+    send(SCI_STYLESETBACK, STYLE_DEFAULT, color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+void EditorControl::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    emit keyDown(event);
+    if (event->isAccepted())
+        return;
+    event->accept();
+    QsciScintilla::keyPressEvent(event);
+}
+
+void EditorControl::mousePressEvent(QMouseEvent *event)
+{
+    emit mouseDown(event);
+    QsciScintilla::mousePressEvent(event);
+}
+
+void EditorControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    QsciScintilla::mouseReleaseEvent(event);
+    emit mouseUp(event);
+}
+
+void EditorControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The owner shows its own menu for the right button.
+    emit contextMenuRequested(event->globalPos());
+    event->accept();
+}
+
+} // namespace tw

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QString>
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace tw {
+
+// The document editor. Speaks in character offsets (UTF-16 code units, as QString counts them),
+// never bytes: selection start/length/text, lines, forward find, the right margin. Its buffer
+// always holds UTF-8; the document layer converts other encodings on the way in and out.
+class EditorControl : public QsciScintilla
+{
+    Q_OBJECT
+
+public:
+    enum class LineBreak { CrLf, Lf, Cr };
+    static constexpr int kNoWrapMargin = 1000000000;
+
+    explicit EditorControl(QWidget *parent = nullptr);
+
+    // The whole buffer as UTF-8 bytes, and a fast replacement of it that is not an undo step.
+    QByteArray documentBytes() const;
+    void setDocumentBytes(const QByteArray &utf8);
+    qsizetype documentByteLength() const;
+
+    // The line break Enter inserts.
+    void setLineBreak(LineBreak lineBreak);
+    LineBreak lineBreak() const;
+    // The first line break in the text, or `fallback` when it has none.
+    static LineBreak detectLineBreak(const QByteArray &bytes, LineBreak fallback);
+    static LineBreak platformLineBreak();
+
+    qsizetype textLength() const; // in characters
+    qsizetype selStart() const;
+    qsizetype selLength() const;
+    QString selText() const;
+    // Collapses the selection at `start`.
+    void setSelStart(qsizetype start);
+    // Extends the selection from its start.
+    void setSelLength(qsizetype length);
+    void setSelection(qsizetype start, qsizetype length);
+    // Replaces the selection; the caret ends after the inserted text.
+    void setSelText(const QString &text);
+    // Replaces the whole text as one undo step.
+    void replaceAllText(const QString &text);
+    QString textRange(qsizetype start, qsizetype length) const;
+
+    int lineCount() const;
+    int lineFromChar(qsizetype pos) const;
+    qsizetype lineIndex(int line) const;       // first character of the line
+    qsizetype lineLengthAt(qsizetype pos) const; // characters of the line holding pos, without its break
+    QString lineTextAt(int line) const;        // without the line break
+
+    // Forward search from `start`; the character offset of the match or -1.
+    qsizetype findText(const QString &text, qsizetype start, bool matchCase, bool wholeWord) const;
+
+    void setRightMarginTwips(int twips);
+    int rightMarginTwips() const { return m_rightMargin; }
+
+    // Position conversions between characters and buffer bytes.
+    qsizetype charToByte(qsizetype ch) const;
+    qsizetype byteToChar(qsizetype pos) const;
+
+    void setEditorFont(const QFont &font);
+    void setBackColor(const QColor &color);
+
+signals:
+    // Emitted before the editor handles a key, with the event ignored; a handler that accepts the
+    // event consumes the key.
+    void keyDown(QKeyEvent *event);
+    void mouseDown(QMouseEvent *event);
+    void mouseUp(QMouseEvent *event);
+    void contextMenuRequested(const QPoint &globalPos);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QByteArray rangeBytes(long start, long end) const;
+    long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
+    int m_rightMargin = kNoWrapMargin;
+};
+
+} // namespace tw

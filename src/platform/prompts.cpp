@@ -1,0 +1,135 @@
+#include "prompts.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace tw {
+
+namespace {
+Prompts *g_instance = nullptr;
+QPointer<QWidget> g_parent;
+} // namespace
+
+Prompts *Prompts::instance()
+{
+    static QtPrompts real;
+    return g_instance ? g_instance : &real;
+}
+
+void Prompts::setInstance(Prompts *prompts)
+{
+    g_instance = prompts;
+}
+
+void Prompts::setParentWindow(QWidget *window)
+{
+    g_parent = window;
+}
+
+QWidget *Prompts::parentWindow()
+{
+    return g_parent;
+}
+
+QString Prompts::programTitle()
+{
+    return QStringLiteral("Tagwright");
+}
+
+QString Prompts::qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        out << parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int QtPrompts::messageBox(const QString &text, int style, const QString &caption)
+{
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    box.setText(text);
+    switch (style & 0x70) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton button; int answer; };
+    QList<B> buttons;
+    switch (style & 0x0F) {
+    case OkCancel: buttons = {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}}; break;
+    case AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}};
+        break;
+    case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
+    case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
+    case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
+    default: buttons = {{QMessageBox::Ok, Ok}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B &b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.first().button);
+    if (set & QMessageBox::Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (set & QMessageBox::No)
+        box.setEscapeButton(QMessageBox::No);
+    const auto clicked = QMessageBox::StandardButton(box.exec());
+    for (const B &b : buttons)
+        if (b.button == clicked)
+            return b.answer;
+    return (set & QMessageBox::Cancel) ? Cancel : buttons.last().answer;
+}
+
+bool QtPrompts::inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
+                         QString *result)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), caption.isEmpty() ? programTitle() : caption,
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
+    if (ok && result)
+        *result = text;
+    return ok;
+}
+
+QString QtPrompts::openFileName(const QString &caption, const QString &directory, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parentWindow(), caption.isEmpty() ? QStringLiteral("Open") : caption,
+                                        directory, qtFilter(filter));
+}
+
+QString QtPrompts::saveFileName(const QString &caption, const QString &directory, const QString &fileName,
+                                const QString &filter)
+{
+    QString start = fileName;
+    if (!directory.isEmpty() && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')))
+        start = QDir(directory).filePath(fileName);
+    // Overwriting an existing file is confirmed by the dialog itself.
+    return QFileDialog::getSaveFileName(parentWindow(), caption.isEmpty() ? QStringLiteral("Save As") : caption,
+                                        start, qtFilter(filter));
+}
+
+bool QtPrompts::chooseColor(const QColor &initial, QColor *chosen)
+{
+    const QColor c = QColorDialog::getColor(initial, parentWindow());
+    if (!c.isValid())
+        return false;
+    if (chosen)
+        *chosen = c;
+    return true;
+}
+
+} // namespace tw

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+namespace tw {
+
+// The user's preferences, one field per stored value, with the defaults of a first start.
+struct Settings
+{
+    // "\editor"
+    QString fontName = QStringLiteral("Courier New");
+    qint16 fontSize = 9;
+    bool bold = false;
+    bool italic = false;
+    qint32 backColor = kSystemWindowColour; // a system colour index or 0x00BBGGRR
+    bool wordWrap = false;
+    bool tagHelp = true;
+    qint16 closeTag = 0;
+    bool autoCopy = true;
+    bool colorText = false;
+    // "\window"
+    bool tVisible = true;
+    bool t2Visible = true;
+    qint32 t2Pos = 4395;
+    bool sVisible = true;
+    bool pVisible = true;
+    qint16 pWidth = 1815;
+    // "\file"
+    bool autoLoad = true;
+    QString lastOpenFile;
+    bool autoTagNew = true;
+    // "\remote"
+    QString userId;
+    QString password; // kept in memory only; stored in the secret service
+    QString host;
+    QString alternateDirectory = QStringLiteral("public_html");
+    // "\file"
+    QString associations;
+    QString lastDir;
+
+    // The system window-background colour, stored as "-2147483643".
+    static constexpr qint32 kSystemWindowColour = qint32(0x80000005u);
+
+    // The colour a stored back colour stands for.
+    static QColor colourOf(qint32 value);
+    static qint32 valueOf(const QColor &colour);
+};
+
+} // namespace tw

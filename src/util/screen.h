@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QSize>
+
+class QWidget;
+class QLineEdit;
+
+// Window placement and unit helpers. Twips are 1440 per inch at the screen's logical DPI.
+namespace tw {
+
+void CenterOnScreen(QWidget *window);
+void CenterOver(QWidget *window, QWidget *owner);
+QSize ScreenSize();
+int PixelsToTwipsX(int pixels);
+int PixelsToTwipsY(int pixels);
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+int FrameWidth();
+QFont IconTitleFont();
+void SelectAllText(QLineEdit *edit);
+// Keeps the user interface alive for about this many seconds.
+void Pause(double seconds);
+
+// Shows the wait pointer for as long as it lives; restored on every way out.
+class WaitCursor
+{
+public:
+    enum Kind { Wait = 11, ArrowWait = 13 };
+    explicit WaitCursor(Kind kind = Wait);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+    void restore();
+
+private:
+    bool m_active = true;
+};
+
+} // namespace tw

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/prompts.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace tw::test {
+
+// Answers the program's questions from a script, and records what was asked.
+class ScriptedPrompts : public Prompts
+{
+public:
+    struct Asked {
+        QString kind; // "message", "input", "open", "save", "colour"
+        QString text;
+        int style = 0;
+        QString caption;
+    };
+
+    // Queue the next answers, in the order they will be asked for.
+    void answerMessage(int answer) { m_messages.append(answer); }
+    void answerInput(const QString &text, bool ok = true) { m_inputs.append({text, ok}); }
+    void answerFile(const QString &path) { m_files.append(path); } // empty = cancel
+    void answerColour(const QColor &colour) { m_colours.append(colour); } // invalid = cancel
+
+    QList<Asked> asked;
+    // The last message box's text, or empty.
+    QString lastMessage() const;
+    QStringList unused() const;
+    void clear();
+
+    int messageBox(const QString &text, int style, const QString &caption) override;
+    bool inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
+                  QString *result) override;
+    QString openFileName(const QString &caption, const QString &directory, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &directory, const QString &fileName,
+                         const QString &filter) override;
+    bool chooseColor(const QColor &initial, QColor *chosen) override;
+
+private:
+    QList<int> m_messages;
+    QList<QPair<QString, bool>> m_inputs;
+    QStringList m_files;
+    QList<QColor> m_colours;
+};
+
+} // namespace tw::test
