@@ -137,6 +137,11 @@ void MainWindow::createMenus()
     file->addSeparator();
     connect(addAction(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::onFileMenuShown);
+    // Ctrl+S keeps working between openings of the menu; Save on a new document asks for a name.
+    connect(file, &QMenu::aboutToHide, this, [this] {
+        m_ws.action("mnuSave")->setEnabled(true);
+        m_ws.action("mnuRevert")->setEnabled(true);
+    });
 
     QMenu *edit = menu("mnuEdit", QStringLiteral("&Edit"));
     connect(addAction(edit, "mnuUndo", QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z"))),
@@ -229,8 +234,9 @@ void MainWindow::createToolbars()
         a->setObjectName(QLatin1String(name));
         a->setToolTip(tip);
         if (runs) {
+            // The button runs the command itself, whatever state the menu item was left in.
             QAction *target = m_ws.action(runs);
-            connect(a, &QAction::triggered, target, &QAction::trigger);
+            connect(a, &QAction::triggered, target, [target] { emit target->triggered(false); });
         }
         return a;
     };

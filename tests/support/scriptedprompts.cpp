@@ -38,6 +38,8 @@ void ScriptedPrompts::clear()
 int ScriptedPrompts::messageBox(const QString &text, int style, const QString &caption)
 {
     asked.append({QStringLiteral("message"), text, style, caption});
+    if (m_messages.isEmpty() && (style & 0x0F) == OkOnly)
+        return Ok; // a notice with nothing to choose
     if (m_messages.isEmpty()) {
         // An unexpected question: answer as a cautious person would (OK, or Cancel where offered).
         ADD_FAILURE() << "unexpected message box: " << text.toStdString();

@@ -18,7 +18,8 @@ public:
         QString caption;
     };
 
-    // Queue the next answers, in the order they will be asked for.
+    // Queue the next answers, in the order they will be asked for. A message box with only an OK
+    // button needs no queued answer.
     void answerMessage(int answer) { m_messages.append(answer); }
     void answerInput(const QString &text, bool ok = true) { m_inputs.append({text, ok}); }
     void answerFile(const QString &path) { m_files.append(path); } // empty = cancel
