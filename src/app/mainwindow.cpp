@@ -430,7 +430,9 @@ void MainWindow::layoutParts()
         setLeftTwips(m_tagToolbarFrame, m_settings.t2Pos);
     else if (!fileShown && tagShown)
         setLeftTwips(m_tagToolbarFrame, kTagToolbarParked);
-    if (fileShown && tagShown && leftTwips(m_tagToolbarFrame) > inner.width() - 300)
+    // Before the window is first shown its client size is not known yet; pulling the tag toolbar in
+    // then would lose its stored place.
+    if (!hidden && fileShown && tagShown && leftTwips(m_tagToolbarFrame) > inner.width() - 300)
         setLeftTwips(m_tagToolbarFrame, inner.width() - 300);
 }
 

@@ -1,0 +1,166 @@
+#include "app/mainwindow.h"
+#include "app/windowplacement.h"
+#include "document/documentsession.h"
+#include "platform/editorcontrol.h"
+#include "settings/registry.h"
+#include "support/testenv.h"
+#include "util/inifile.h"
+#include "util/screen.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+using namespace tw;
+
+namespace {
+
+class MainWindowTest : public test::TempHome
+{
+protected:
+    std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
+    {
+        auto w = std::make_unique<MainWindow>();
+        w->startUp(commandLine);
+        return w;
+    }
+    static int twipsX(int px) { return PixelsToTwipsX(px); }
+    static QWidget *part(MainWindow &w, const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); }
+    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+};
+
+TEST_F(MainWindowTest, MenuBarInOrderWithTheirItems)
+{
+    auto w = start();
+    QStringList titles;
+    for (QAction *a : w->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&HTML", "&Custom Tags", "&Help"}));
+    EXPECT_EQ(action(*w, "mnuPaste")->text(), QStringLiteral("&Paste\tCtrl+V"));
+    EXPECT_EQ(action(*w, "mnuViewToolbar2")->text(), QStringLiteral("Ta&g Toolbar "));
+    EXPECT_EQ(action(*w, "mnuSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    for (const char *name : {"Rich", "project", "DirSizer", "Toolbar", "Toolbar1", "TagToolbar", "ToolMover",
+                             "Toolbar2", "Status"})
+        EXPECT_TRUE(part(*w, name)) << name;
+}
+
+TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
+{
+    const QString page = writeFile(QStringLiteral("a page.htm"), "<P>");
+    {
+        auto w = start(page); // a path with a blank, given whole
+        EXPECT_EQ(w->document()->currentFile(), page);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("a page.htm - Tagwright *BETA*"));
+    }
+    {
+        auto w = start(QStringLiteral("   ")); // blanks only: as if there were none
+        EXPECT_TRUE(w->document()->currentFile().isEmpty());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
+    }
+    {
+        auto w = start(path(QStringLiteral("gone.htm"))); // reported, and the program still starts
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("This file does not exist!"));
+        EXPECT_TRUE(w->document()->currentFile().isEmpty());
+    }
+    // Stored settings: AutoLoad with a last file that is gone makes a new document even without
+    // AutoTagNew.
+    RegSetString(QStringLiteral("\\editor"), QStringLiteral("fontname"), QStringLiteral("Courier New"));
+    RegSetString(QStringLiteral("\\file"), QStringLiteral("AutoLoad"), QStringLiteral("True"));
+    RegSetString(QStringLiteral("\\file"), QStringLiteral("AutoTagNew"), QStringLiteral("False"));
+    RegSetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile"), path(QStringLiteral("gone.htm")));
+    {
+        auto w = start();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
+        EXPECT_TRUE(w->rich()->documentBytes().isEmpty());
+    }
+    RegSetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile"), page);
+    {
+        auto w = start();
+        EXPECT_EQ(w->document()->currentFile(), page);
+    }
+}
+
+TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
+{
+    const QString page = writeFile(QStringLiteral("p.htm"), "x");
+    {
+        auto w = start(page);
+        w->show();
+        w->move(40, 50);
+        w->resize(700, 500);
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(RegGetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile")), page);
+    EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("fontname")), QStringLiteral("Courier New"));
+    EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("backcolor")), QStringLiteral("-2147483643"));
+    IniFile ini(start()->windowIniPath());
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.value(QLatin1String(kPlacementSection), QStringLiteral("State")), QStringLiteral("0"));
+    const QStringList pos = ini.value(QLatin1String(kPlacementSection), QStringLiteral("Pos")).split(QLatin1Char(','));
+    ASSERT_EQ(pos.size(), 4);
+    EXPECT_EQ(pos.at(2).toInt(), twipsX(700));
+}
+
+TEST_F(MainWindowTest, PlacementThatIsNotFourNumbersCentresTheWindow)
+{
+    struct Case { const char *pos; bool centred; };
+    const Case cases[] = {{"600,750,9000,6000", false}, {"junk", true}, {"1,2,3", true}, {"1,2,x,4", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pos);
+        QWidget win;
+        win.resize(300, 200);
+        const QString ini = path(QStringLiteral("window.ini"));
+        IniWrite(QLatin1String(kPlacementSection), QStringLiteral("State"), QStringLiteral("0"), ini);
+        IniWrite(QLatin1String(kPlacementSection), QStringLiteral("Pos"), QString::fromLatin1(c.pos), ini);
+        LoadWindowPlacement(&win, ini);
+        const QSize screen = ScreenSize();
+        const QPoint centre(screen.width() / 2 - win.frameGeometry().width() / 2,
+                            qMax(0, screen.height() / 2 - win.frameGeometry().height() / 2));
+        if (c.centred) {
+            EXPECT_EQ(win.pos(), centre);
+        } else {
+            EXPECT_EQ(win.pos(), QPoint(TwipsToPixelsX(600), TwipsToPixelsY(750)));
+            EXPECT_EQ(win.width(), TwipsToPixelsX(9000));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, LayoutFollowsThePartsThatAreShown)
+{
+    auto w = start();
+    w->show();
+    w->resize(900, 600);
+    QWidget *rich = part(*w, "Rich"), *pane = part(*w, "project"), *client = w->centralWidget();
+    QWidget *tag = part(*w, "TagToolbar");
+    const int onePixel = twipsX(1) + 1;
+
+    // Pane shown: the editor starts 10 twips higher and is 25 twips taller than the pane.
+    EXPECT_NEAR(twipsX(rich->y()), twipsX(pane->y()) - 10, onePixel);
+    EXPECT_NEAR(twipsX(rich->height()), twipsX(pane->height()) + 25, onePixel);
+    EXPECT_GT(rich->x(), pane->width());
+
+    action(*w, "mnufilebar")->trigger(); // hide the pane
+    EXPECT_EQ(rich->x(), 0);
+    EXPECT_EQ(rich->width(), client->width());
+
+    // Hiding the file toolbar parks the tag toolbar at -240; showing it brings it back.
+    EXPECT_NEAR(twipsX(tag->x()), 4395, onePixel);
+    action(*w, "mnuToolbar")->trigger();
+    EXPECT_NEAR(twipsX(tag->x()), -240, onePixel);
+    action(*w, "mnuToolbar")->trigger();
+    EXPECT_NEAR(twipsX(tag->x()), 4395, onePixel);
+
+    // A narrow window pulls the tag toolbar back to the inner width - 300.
+    w->resize(250, 400);
+    EXPECT_NEAR(twipsX(tag->x()), twipsX(client->width()) - 300, onePixel);
+
+    // Hiding the status bar gives its height to the editor.
+    const int before = rich->height();
+    action(*w, "mnuStatusBar")->trigger();
+    EXPECT_GT(rich->height(), before);
+    EXPECT_TRUE(part(*w, "Status")->isHidden());
+}
+
+} // namespace
