@@ -1,9 +1,12 @@
 #include "mainwindow.h"
 
+#include "authoring/authoringcommands.h"
 #include "document/documentsession.h"
+#include "document/editcommands.h"
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
+#include "projects/projectview.h"
 #include "settings/settingsstore.h"
 #include "util/screen.h"
 #include "util/utility.h"
@@ -73,6 +76,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_ws.showStatus = [this](const QString &t) { showStatus(t); };
     m_ws.layout = [this] { layoutParts(); };
     m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
+    m_edit = new EditCommands(m_ws, this);
     Prompts::setParentWindow(this);
     resize(800, 600);
 }
@@ -84,12 +88,6 @@ void MainWindow::createEditor()
     m_rich = new EditorControl(m_central);
     m_rich->setObjectName(QStringLiteral("Rich"));
     m_doc = new DocumentSession(m_rich, &m_settings, this);
-    connect(m_rich, &EditorControl::contextMenuRequested, this, [this](const QPoint &at) {
-        if (QMenu *edit = m_ws.menu("mnuEdit")) {
-            emit edit->aboutToShow();
-            edit->exec(at);
-        }
-    });
 }
 
 QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
@@ -144,27 +142,16 @@ void MainWindow::createMenus()
     });
 
     QMenu *edit = menu("mnuEdit", QStringLiteral("&Edit"));
-    connect(addAction(edit, "mnuUndo", QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z"))),
-            &QAction::triggered, m_rich, &QsciScintilla::undo);
+    // The Edit menu's commands are connected by EditCommands.
+    addAction(edit, "mnuUndo", QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z")));
     edit->addSeparator();
-    connect(addAction(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X"))),
-            &QAction::triggered, this, [this] {
-                QApplication::clipboard()->setText(m_rich->selText());
-                m_rich->setSelText(QString());
-            });
-    connect(addAction(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C"))),
-            &QAction::triggered, this, [this] { QApplication::clipboard()->setText(m_rich->selText()); });
-    connect(addAction(edit, "mnuPaste", QStringLiteral("&Paste")), &QAction::triggered, this, [this] {
-        const QString text = QApplication::clipboard()->text();
-        if (!text.isEmpty())
-            m_rich->setSelText(text);
-    });
-    connect(addAction(edit, "mnuDelete", QStringLiteral("&Delete")), &QAction::triggered, this,
-            [this] { m_rich->setSelText(QString()); });
+    addAction(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
+    addAction(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+    addAction(edit, "mnuPaste", QStringLiteral("&Paste"));
+    addAction(edit, "mnuDelete", QStringLiteral("&Delete"));
     edit->addSeparator();
     addAction(edit, "mnuWordWrap", QStringLiteral("&Word Wrap"))->setCheckable(true);
-    connect(addAction(edit, "mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A"))),
-            &QAction::triggered, this, [this] { m_rich->setSelection(0, m_rich->textLength()); });
+    addAction(edit, "mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
     edit->addSeparator();
     addAction(edit, "mnuFind", QStringLiteral("&Find"), QKeySequence(QStringLiteral("Shift+F3")))->setEnabled(false);
     addAction(edit, "mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3))->setEnabled(false);
@@ -172,21 +159,8 @@ void MainWindow::createMenus()
     edit->addSeparator();
     addAction(edit, "mnuGotoLine", QStringLiteral("&Goto Line"), QKeySequence(QStringLiteral("Ctrl+G")));
     edit->addSeparator();
-    connect(addAction(edit, "mnuUpperCase", QStringLiteral("&Upper Case"), QKeySequence(QStringLiteral("Ctrl+U"))),
-            &QAction::triggered, this, [this] { m_rich->setSelText(m_rich->selText().toUpper()); });
-    connect(addAction(edit, "mnuLowerCase", QStringLiteral("&Lower Case"), QKeySequence(QStringLiteral("Ctrl+L"))),
-            &QAction::triggered, this, [this] { m_rich->setSelText(m_rich->selText().toLower()); });
-    connect(edit, &QMenu::aboutToShow, this, [this] {
-        const bool sel = m_rich->selLength() > 0;
-        m_ws.action("mnuUndo")->setEnabled(m_rich->isUndoAvailable());
-        for (const char *name : {"mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"})
-            m_ws.action(name)->setEnabled(sel);
-    });
-    // The menus' enabled states are refreshed when they open; keep the shortcuts working meanwhile.
-    connect(edit, &QMenu::aboutToHide, this, [this] {
-        for (const char *name : {"mnuUndo", "mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"})
-            m_ws.action(name)->setEnabled(true);
-    });
+    addAction(edit, "mnuUpperCase", QStringLiteral("&Upper Case"), QKeySequence(QStringLiteral("Ctrl+U")));
+    addAction(edit, "mnuLowerCase", QStringLiteral("&Lower Case"), QKeySequence(QStringLiteral("Ctrl+L")));
 
     QMenu *view = menu("mnuView", QStringLiteral("&View"));
     auto check = [&](const char *name, const QString &caption, void (MainWindow::*slot)()) {
@@ -280,9 +254,8 @@ void MainWindow::createToolbars()
 
 void MainWindow::createProjectPane()
 {
-    m_project = new QTreeWidget(m_central);
-    m_project->setObjectName(QStringLiteral("project"));
-    m_project->setHeaderHidden(true);
+    m_projectView = new ProjectView(m_ws, m_central);
+    m_project = m_projectView;
     m_dirSizer = new QFrame(m_central);
     m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
     m_dirSizer->setFrameShape(QFrame::VLine);
@@ -305,12 +278,18 @@ void MainWindow::connectDocument()
 
 void MainWindow::addRecentFile(const QString &path)
 {
-    Q_UNUSED(path); // Recent Files arrives with the project pane.
+    m_projectView->AddFileNode(QStringLiteral("import"), path);
 }
 
 void MainWindow::showStatus(const QString &text)
 {
     m_status->showMessage(text);
+}
+
+void MainWindow::ReColor()
+{
+    if (m_authoring)
+        m_authoring->ReColor();
 }
 
 QString MainWindow::statusText() const
@@ -331,14 +310,20 @@ void MainWindow::startUp(const QString &commandLine)
     if (!stored)
         DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
     EnforceSettings();
+    const QString secretNotice = SettingsStore::takeSecretServiceNotice();
+    if (!secretNotice.isEmpty())
+        showStatus(secretNotice);
     LoadWindowPlacement(this, windowIniPath());
+    m_authoring = new AuthoringCommands(m_ws, this);
+    m_authoring->LoadMenuFonts();
+    m_authoring->LoadMenuTags();
+    m_projectView->CreateSpecialFolders();
+    m_projectView->LoadProjectView();
     m_ws.quoteChar = QStringLiteral("\"");
     setFont(font()); // the project pane's font follows the desktop's icon-title font
-    m_project->setFont(IconTitleFont());
-    if (m_settings.wordWrap) {
-        m_rich->setRightMarginTwips(PixelsToTwipsX(m_rich->width()));
-        m_ws.action("mnuWordWrap")->setChecked(true);
-    }
+    m_projectView->SetPViewFont();
+    if (m_settings.wordWrap)
+        m_edit->wordWrap(); // switches wrapping on
     chooseFirstDocument(commandLine);
     m_started = true;
     layoutParts();
@@ -370,6 +355,8 @@ void MainWindow::chooseFirstDocument(const QString &commandLine)
 
 void MainWindow::EnforceSettings()
 {
+    if (m_settings.fontName.isEmpty())
+        m_settings = SettingsStore::defaults(AppPaths::dataDir());
     QFont f(m_settings.fontName, m_settings.fontSize);
     f.setBold(m_settings.bold);
     f.setItalic(m_settings.italic);
@@ -502,11 +489,14 @@ bool MainWindow::shutDown()
     w.tVisible = !m_toolbarFrame->isHidden();
     w.t2Visible = !m_tagToolbarFrame->isHidden();
     w.t2Pos = leftTwips(m_tagToolbarFrame);
+    if (w.t2Pos == kTagToolbarParked && m_toolbarFrame->isHidden())
+        w.t2Pos = m_settings.t2Pos; // parked beside a hidden file toolbar; keep the place it returns to
     w.sVisible = !m_status->isHidden();
     w.pVisible = !m_project->isHidden();
     w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_project->width()), 32767));
     SettingsStore::SaveSettings(m_settings, w, m_doc->lastDialogPath());
     SaveWindowPlacement(this, windowIniPath());
+    m_projectView->SaveProjectView();
     return true;
 }
 

@@ -14,8 +14,11 @@ class QTreeWidget;
 
 namespace tw {
 
+class AuthoringCommands;
 class DocumentSession;
+class EditCommands;
 class EditorControl;
+class ProjectView;
 
 // The program's window: editor, project pane, both toolbars, status bar and menus; it runs
 // start-up and shutdown and lays its parts out.
@@ -33,7 +36,11 @@ public:
     Workspace &workspace() { return m_ws; }
     EditorControl *rich() const { return m_rich; }
     DocumentSession *document() const { return m_doc; }
+    EditCommands *editCommands() const { return m_edit; }
     Settings &settings() { return m_settings; }
+    AuthoringCommands *authoring() const { return m_authoring; }
+    // Colours the document's text by kind (tags, comments, script blocks).
+    void ReColor();
     QString quoteChar() const { return m_ws.quoteChar; }
 
     // Lays the parts out (on resize and after a part was shown or hidden).
@@ -76,7 +83,10 @@ private:
     QWidget *m_central = nullptr;
     EditorControl *m_rich = nullptr;
     DocumentSession *m_doc = nullptr;
+    EditCommands *m_edit = nullptr;
+    AuthoringCommands *m_authoring = nullptr;
     QTreeWidget *m_project = nullptr;
+    ProjectView *m_projectView = nullptr;
     QFrame *m_dirSizer = nullptr;
     QFrame *m_toolbarFrame = nullptr;
     QToolBar *m_toolbar1 = nullptr;

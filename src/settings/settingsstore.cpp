@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "passwordstore.h"
 #include "registry.h"
 #include "util/utility.h"
 
@@ -12,7 +13,51 @@ const QString kEditor = QStringLiteral("\\editor");
 const QString kWindow = QStringLiteral("\\window");
 const QString kFile = QStringLiteral("\\file");
 const QString kRemote = QStringLiteral("\\remote");
+
+// What this run knows of the secret service: whether it answered at all, and the entry it holds
+// for the current account, so an unchanged password is not written again.
+struct SecretState
+{
+    bool answered = false;
+    QString account;
+    QString password;
+    bool noticeDue = false;
+    bool noticeGiven = false;
+};
+SecretState &secrets()
+{
+    static SecretState state;
+    return state;
+}
+
+void secretServiceFailed()
+{
+    if (!secrets().noticeGiven)
+        secrets().noticeDue = true;
+}
+
+void remember(const QString &account, const QString &password)
+{
+    secrets().answered = true;
+    secrets().account = account;
+    secrets().password = password;
+}
 } // namespace
+
+QString Scramble(const QString &text, const QString &key)
+{
+    QString out = text;
+    const qsizetype keyLength = key.size();
+    if (keyLength == 0)
+        return out;
+    qsizetype k = keyLength;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (--k == 0)
+            k = keyLength;
+        out[i] = QChar(char16_t(text.at(i).unicode() ^ key.at(k - 1).unicode()));
+    }
+    return out;
+}
 
 bool SettingsStore::parseBool(const QString &text, bool fallback)
 {
@@ -77,14 +122,69 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
     if (s.lastDir.isEmpty())
         s.lastDir = d.lastDir;
     s.associations = RegGetString(kFile, QStringLiteral("Associations"));
-    if (s.lastOpenFile == JoinPath(programDir, QStringLiteral("autotag.tws")))
+    if (!s.lastOpenFile.isEmpty()
+        && QDir::cleanPath(s.lastOpenFile) == QDir::cleanPath(JoinPath(programDir, QStringLiteral("autotag.tws"))))
         s.lastOpenFile.clear(); // the template is never reopened as a document
     s.autoTagNew = b(kFile, "AutoTagNew", d.autoTagNew);
     s.userId = RegGetString(kRemote, QStringLiteral("UserID"));
-    s.password.clear();
+    const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
     s.host = RegGetString(kRemote, QStringLiteral("Host"));
     s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
+
+    s.password.clear();
+    const QString account = PasswordStore::account(s.userId, s.host);
+    if (!legacyPassword.isEmpty()) {
+        // Stored scrambled by an older version: move it into the secret service and clear the
+        // stored value either way; without a secret service it lasts for this run only.
+        s.password = Scramble(legacyPassword, QString::fromLatin1(kScrambleKey));
+        if (PasswordStore::write(account, s.password) == PasswordStore::Result::Ok)
+            remember(account, s.password);
+        else
+            secretServiceFailed();
+        RegSetString(kRemote, QStringLiteral("password"), QString());
+    } else {
+        QString password;
+        if (PasswordStore::read(account, &password) != PasswordStore::Result::Unavailable) {
+            s.password = password;
+            remember(account, password);
+        }
+    }
     return true;
+}
+
+bool SettingsStore::StorePassword(const Settings &s)
+{
+    SecretState &known = secrets();
+    const QString account = PasswordStore::account(s.userId, s.host);
+    if (known.answered && known.account == account && known.password == s.password)
+        return true;
+    if (s.password.isEmpty()) {
+        // Only remove what the secret service was seen to hold: an empty password may just mean
+        // the service did not answer at start.
+        if (!known.answered)
+            return true;
+        if (PasswordStore::remove(account) != PasswordStore::Result::Ok)
+            return false;
+        remember(account, QString());
+        return true;
+    }
+    if (PasswordStore::write(account, s.password) != PasswordStore::Result::Ok) {
+        secretServiceFailed();
+        return false;
+    }
+    remember(account, s.password);
+    return true;
+}
+
+QString SettingsStore::takeSecretServiceNotice()
+{
+    SecretState &known = secrets();
+    if (!known.noticeDue)
+        return QString();
+    known.noticeDue = false;
+    known.noticeGiven = true;
+    return QStringLiteral("The FTP password could not be stored: no secret service answered. "
+                          "It is kept until Tagwright closes.");
 }
 
 void SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath)
@@ -116,6 +216,7 @@ void SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     RegSetString(kRemote, QStringLiteral("password"), QString()); // the secret lives in the secret service
     RegSetString(kRemote, QStringLiteral("Host"), s.host);
     RegSetString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
+    StorePassword(s);
 }
 
 } // namespace tw

@@ -15,7 +15,18 @@ struct WindowSettings
     qint16 pWidth = 1815;
 };
 
-// Reads and writes the preference record. Malformed stored values read as their field's default.
+// The key older versions scrambled the stored FTP password with; read once to move such a value
+// into the secret service.
+inline constexpr char kScrambleKey[] = "Tw5#q";
+
+// Exclusive-or of each character with the key, walked from the last character backwards; applying
+// it twice with the same key restores the text. Kept for values written by older versions.
+QString Scramble(const QString &text, const QString &key);
+
+// Reads and writes the preference record. A malformed stored value (not a number, not a boolean,
+// a font size outside 7-46, a number out of its field's range) reads as its field's default.
+// The FTP password never goes into the store: it lives in the secret service, keyed by user and
+// host, and only in memory when no secret service answers.
 class SettingsStore
 {
 public:
@@ -25,6 +36,13 @@ public:
     static void SaveSettings(const Settings &settings, const WindowSettings &window,
                              const QString &lastDialogPath);
     static Settings defaults(const QString &programDir);
+
+    // Puts the record's password into the secret service now (an empty password removes the
+    // entry). False when no secret service answered: the password then lasts for this run only.
+    static bool StorePassword(const Settings &settings);
+    // After the secret service failed to store the password: the status text to show, once per
+    // run; empty otherwise.
+    static QString takeSecretServiceNotice();
 
     static bool parseBool(const QString &text, bool fallback);
     static qint64 parseInt(const QString &text, qint64 fallback, qint64 low, qint64 high);
