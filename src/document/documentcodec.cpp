@@ -18,6 +18,11 @@ QByteArray DocumentCodec::decode(const QByteArray &fileBytes, Encoding *encoding
     return TextCodec::toEditor8Bit(fileBytes);
 }
 
+QByteArray DocumentCodec::prefix(Encoding encoding)
+{
+    return encoding == Encoding::Utf8Bom ? QByteArray("\xEF\xBB\xBF", 3) : QByteArray();
+}
+
 bool DocumentCodec::encode(const QByteArray &editorBytes, Encoding encoding, QByteArray *fileBytes)
 {
     switch (encoding) {

@@ -14,6 +14,8 @@ struct DocumentCodec
     // The file's bytes for the editor's UTF-8. False when an 8-bit document holds a character
     // its 8-bit table cannot store (nothing is ever replaced by "?").
     static bool encode(const QByteArray &editorBytes, Encoding encoding, QByteArray *fileBytes);
+    // What goes before the text in the file (the byte-order mark).
+    static QByteArray prefix(Encoding encoding);
 };
 
 } // namespace tw

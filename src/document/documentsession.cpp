@@ -130,20 +130,25 @@ bool DocumentSession::PutFile(const QString &fileName)
 bool DocumentSession::writeDocument(const QString &path, const QString &command)
 {
     Prompts *prompts = Prompts::instance();
-    QByteArray bytes;
     DocumentCodec::Encoding encoding = m_encoding;
-    if (!DocumentCodec::encode(m_rich->documentBytes(), encoding, &bytes)) {
-        const int answer = prompts->messageBox(
-            QStringLiteral("The document holds characters that its 8-bit character set cannot store. "
-                           "Save it as UTF-8 instead?"),
-            Prompts::YesNo | Prompts::Exclamation, command);
-        if (answer != Prompts::Yes)
-            return false;
-        encoding = DocumentCodec::Encoding::Utf8;
-        DocumentCodec::encode(m_rich->documentBytes(), encoding, &bytes);
+    QByteArray prefix = DocumentCodec::prefix(encoding);
+    QByteArray eightBit;
+    QByteArrayView body = m_rich->documentView(); // UTF-8 goes out straight from the editor's buffer
+    if (encoding == DocumentCodec::Encoding::EightBit) {
+        if (!DocumentCodec::encode(m_rich->documentBytes(), encoding, &eightBit)) {
+            const int answer = prompts->messageBox(
+                QStringLiteral("The document holds characters that its 8-bit character set cannot store. "
+                               "Save it as UTF-8 instead?"),
+                Prompts::YesNo | Prompts::Exclamation, command);
+            if (answer != Prompts::Yes)
+                return false;
+            encoding = DocumentCodec::Encoding::Utf8;
+        } else {
+            body = eightBit;
+        }
     }
     QString error;
-    if (!WriteFileBytes(path, bytes, &error)) {
+    if (!WriteFileBytes(path, {QByteArrayView(prefix), body}, &error)) {
         prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("': ") + error,
                             Prompts::OkOnly | Prompts::Critical, command);
         return false;

@@ -11,7 +11,6 @@ namespace tw {
 EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
 {
     setUtf8(true);
-    send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     setMarginWidth(1, 0);
     setMarginWidth(0, 0);
     setWrapMode(WrapNone);
@@ -39,11 +38,26 @@ QByteArray EditorControl::rangeBytes(long start, long end) const
     return buffer;
 }
 
-QByteArray EditorControl::documentBytes() const
+QByteArrayView EditorControl::documentView() const
 {
     const long len = send(SCI_GETLENGTH);
     const char *p = reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return QByteArray(p, len);
+    return QByteArrayView(p, len);
+}
+
+QByteArray EditorControl::documentBytes() const
+{
+    return documentView().toByteArray();
+}
+
+void EditorControl::ensureCharIndex() const
+{
+    // Kept up to date by the editor once made; made on first use so opening a large file does not
+    // pay for it.
+    if (m_charIndex)
+        return;
+    m_charIndex = true;
+    send(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
 }
 
 qsizetype EditorControl::documentByteLength() const
@@ -53,16 +67,22 @@ qsizetype EditorControl::documentByteLength() const
 
 void EditorControl::setDocumentBytes(const QByteArray &utf8)
 {
+    // Change notifications carry a copy of the text: for a whole document they would double the
+    // memory and the time, so they are off while it loads and one change is reported after.
+    const long mask = send(SCI_GETMODEVENTMASK);
+    send(SCI_SETMODEVENTMASK, 0);
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
     if (!utf8.isEmpty()) {
         send(SCI_ALLOCATE, utf8.size() + 1);
-        SendScintilla(SCI_APPENDTEXT, (unsigned long)utf8.size(), utf8.constData());
+        SendScintilla(SCI_APPENDTEXT, (uintptr_t)utf8.size(), utf8.constData());
     }
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_SETSAVEPOINT);
+    send(SCI_SETMODEVENTMASK, mask);
     send(SCI_GOTOPOS, 0);
+    emit textChanged();
 }
 
 void EditorControl::setLineBreak(LineBreak lineBreak)
@@ -105,6 +125,7 @@ EditorControl::LineBreak EditorControl::platformLineBreak()
 
 qsizetype EditorControl::charToByte(qsizetype ch) const
 {
+    ensureCharIndex();
     if (ch <= 0)
         return 0;
     const long total = send(SCI_GETLENGTH);
@@ -119,6 +140,7 @@ qsizetype EditorControl::charToByte(qsizetype ch) const
 
 qsizetype EditorControl::byteToChar(qsizetype pos) const
 {
+    ensureCharIndex();
     if (pos <= 0)
         return 0;
     const long line = send(SCI_LINEFROMPOSITION, pos);
@@ -212,6 +234,7 @@ qsizetype EditorControl::lineIndex(int line) const
 {
     if (line < 0 || line >= lineCount())
         return -1;
+    ensureCharIndex();
     return send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
 }
 

@@ -25,6 +25,8 @@ public:
 
     // The whole buffer as UTF-8 bytes, and a fast replacement of it that is not an undo step.
     QByteArray documentBytes() const;
+    // The buffer itself, valid until the next change; no copy.
+    QByteArrayView documentView() const;
     void setDocumentBytes(const QByteArray &utf8);
     qsizetype documentByteLength() const;
 
@@ -85,6 +87,8 @@ protected:
 
 private:
     QByteArray rangeBytes(long start, long end) const;
+    void ensureCharIndex() const;
+    mutable bool m_charIndex = false;
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     int m_rightMargin = kNoWrapMargin;
 };

@@ -62,21 +62,31 @@ QByteArray ReadTextFile(const QString &path)
     return bytes;
 }
 
-bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString)
+bool WriteFileBytes(const QString &path, QList<QByteArrayView> parts, QString *errorString)
 {
+    // QSaveFile writes a temporary file, flushes it to disk and renames it over the old one: an
+    // interrupted or failed write leaves the old file whole.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (errorString)
             *errorString = f.errorString();
         return false;
     }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    bool ok = true;
+    for (QByteArrayView part : parts)
+        ok = ok && f.write(part.data(), part.size()) == part.size();
+    if (!ok || !f.commit()) {
         if (errorString)
             *errorString = f.errorString();
         f.cancelWriting();
         return false;
     }
     return true;
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString)
+{
+    return WriteFileBytes(path, QList<QByteArrayView>{bytes}, errorString);
 }
 
 bool WriteTextFile(const QString &path, const QByteArray &text, QString *errorString)

@@ -19,8 +19,9 @@ QByteArray ReadTextFile(const QString &path);
 
 // Replaces the file atomically with the bytes followed by CR LF.
 bool WriteTextFile(const QString &path, const QByteArray &text, QString *errorString = nullptr);
-// Replaces the file atomically with exactly these bytes.
+// Replaces the file atomically with exactly these bytes (the parts one after the other).
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString = nullptr);
+bool WriteFileBytes(const QString &path, QList<QByteArrayView> parts, QString *errorString = nullptr);
 
 bool ReadFileChunks(const QString &path, QList<QByteArray> &chunks, qsizetype chunkSize);
 qint64 FileLength(const QString &path);

@@ -1,0 +1,77 @@
+// Opening and saving a large document, against plain reading and writing of the same bytes.
+#include "benchsupport.h"
+
+#include "document/documentsession.h"
+#include "platform/editorcontrol.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace tw;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("TAGWRIGHT_HOME", dir.path().toUtf8());
+    const qint64 size = argc > 1 ? QByteArray(argv[1]).toLongLong() << 20 : qint64(50) << 20;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("big.htm"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bench::generateHtml(size));
+    }
+    const double mb = QFileInfo(path).size() / 1048576.0;
+    std::printf("document: %.1f MB\n", mb);
+
+    Settings settings;
+    EditorControl rich;
+    DocumentSession doc(&rich, &settings);
+
+    double bestOpen = 1e9, bestSave = 1e9, bestPlain = 1e9, bestSynced = 1e9;
+    qint64 peakAbove = 0;
+    for (int run = 0; run < 3; ++run) {
+        rich.setDocumentBytes(QByteArray());
+        const qint64 base = bench::rssKb();
+        bench::resetPeak();
+        bestOpen = qMin(bestOpen, bench::seconds([&] {
+            if (!doc.PutFile(path))
+                std::fprintf(stderr, "open failed\n");
+        }));
+        bestSave = qMin(bestSave, bench::seconds([&] {
+            if (!doc.Save())
+                std::fprintf(stderr, "save failed\n");
+        }));
+        peakAbove = qMax(peakAbove, bench::peakKb() - base);
+
+        rich.setDocumentBytes(QByteArray());
+        auto plainCopy = [&](bool sync) {
+            QFile in(path);
+            in.open(QIODevice::ReadOnly);
+            const QByteArray bytes = in.readAll();
+            QFile out(path + QStringLiteral(".copy"));
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+            out.flush();
+            if (sync)
+                ::fsync(out.handle());
+        };
+        bestPlain = qMin(bestPlain, bench::seconds([&] { plainCopy(false); }));
+        bestSynced = qMin(bestSynced, bench::seconds([&] { plainCopy(true); }));
+    }
+    const double best = bestOpen + bestSave;
+    bench::report("plain read + write", bestPlain, "s");
+    bench::report("plain read + write + fsync", bestSynced, "s");
+    bench::report("PutFile", bestOpen, "s");
+    bench::report("Save (atomic, flushed to disk)", bestSave, "s");
+    bench::report("ratio to plain I/O (target <= 3)", best / bestPlain, "x");
+    bench::report("ratio to plain I/O with fsync", best / bestSynced, "x");
+    bench::report("peak memory above the empty editor", peakAbove / 1024.0, "MB");
+    bench::report("peak / file size (target <= 4)", peakAbove / 1024.0 / mb, "x");
+    return 0;
+}
