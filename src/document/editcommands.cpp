@@ -27,6 +27,7 @@ constexpr const char *kSelectionItems[] = {"mnuUpperCase", "mnuLowerCase", "mnuC
 
 EditCommands::EditCommands(Workspace &workspace, QObject *parent) : QObject(parent), m_ws(workspace)
 {
+    setObjectName(QStringLiteral("EditCommands")); // found by the project pane for Insert File
     auto on = [this](const char *name, void (EditCommands::*command)()) {
         if (QAction *a = m_ws.action(name))
             connect(a, &QAction::triggered, this, command);
