@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "authoring/rtfexport.h"
 #include "mainwindow.h"
 #include "platform/apppaths.h"
 
@@ -10,6 +11,11 @@ namespace tw {
 
 int runApplication(int argc, char **argv)
 {
+    // A command line export runs without a window (and without a display).
+    if (argc > 1 && qstrcmp(argv[1], "--export-rtf") == 0) {
+        QCoreApplication core(argc, argv);
+        return exportRtfCommand(QCoreApplication::arguments().mid(2));
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));

@@ -1,0 +1,165 @@
+#include "colourcoder.h"
+
+#include "colourcoding.h"
+#include "document/documentcodec.h"
+#include "document/documentsession.h"
+#include "document/workspace.h"
+#include "platform/editorcontrol.h"
+#include "util/screen.h"
+#include "util/textcodec.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace tw {
+
+namespace {
+
+constexpr qint64 kProgressIntervalMs = 40;
+
+// Colours of the RTF colour table for the numbers in use, as Scintilla's 0xBBGGRR.
+int bgr(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+QElapsedTimer &clock()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
+} // namespace
+
+ColourCoder::ColourCoder(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws) {}
+
+QByteArray ColourCoder::sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped)
+{
+    *mapped = false;
+    switch (DocumentCodec::Encoding(encoding)) {
+    case DocumentCodec::Encoding::Utf8:
+        return editorBytes;
+    case DocumentCodec::Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF", 3) + editorBytes;
+    case DocumentCodec::Encoding::EightBit: {
+        QByteArray bytes;
+        if (TextCodec::fromEditor8Bit(editorBytes, &bytes)) {
+            *mapped = true;
+            return bytes;
+        }
+        // A character the 8-bit table cannot hold: colour the editor's own bytes.
+        return editorBytes;
+    }
+    }
+    return editorBytes;
+}
+
+QByteArray ColourCoder::editorStyles(const QByteArray &source, const QByteArray &colours, int encoding, bool mapped)
+{
+    unsigned char styleOf[256];
+    for (int i = 0; i < 256; ++i)
+        styleOf[i] = (unsigned char)i;
+    styleOf[ColourCoding::Automatic] = kAutomaticStyle;
+
+    if (!mapped) {
+        QByteArray styles = DocumentCodec::Encoding(encoding) == DocumentCodec::Encoding::Utf8Bom && source.size() >= 3
+            ? colours.mid(3)
+            : colours;
+        for (char &c : styles)
+            c = char(styleOf[(unsigned char)c]);
+        return styles;
+    }
+    // 8-bit text is held in the editor as UTF-8: a byte takes one to three editor bytes.
+    unsigned char width[256];
+    for (int b = 0; b < 256; ++b) {
+        const char16_t ch = TextCodec::charFor8BitByte(uchar(b)).unicode();
+        width[b] = ch < 0x80 ? 1 : ch < 0x800 ? 2 : 3;
+    }
+    QByteArray styles;
+    styles.reserve(source.size() + source.size() / 2);
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const char s = char(styleOf[(unsigned char)colours.at(i)]);
+        for (int k = width[(unsigned char)source.at(i)]; k > 0; --k)
+            styles.append(s);
+    }
+    return styles;
+}
+
+void ColourCoder::defineStyles()
+{
+    EditorControl *rich = m_ws.rich;
+    const long fore = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT);
+    const long back = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT);
+    const long bold = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, QsciScintillaBase::STYLE_DEFAULT);
+    const long italic = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, QsciScintillaBase::STYLE_DEFAULT);
+    QByteArray face(256, '\0');
+    rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, QsciScintillaBase::STYLE_DEFAULT, face.data());
+    face.truncate(qstrlen(face.constData()));
+
+    const struct { int style; int colour; } styles[] = {
+        {ColourCoding::Plain, bgr(0, 0, 0)},
+        {ColourCoding::Tag, bgr(0, 0, 127)},
+        {ColourCoding::Script, bgr(0, 127, 0)},
+        {ColourCoding::Comment, bgr(127, 127, 127)},
+        {kAutomaticStyle, int(fore)},
+    };
+    for (const auto &s : styles) {
+        if (!face.isEmpty())
+            rich->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, s.style, face.constData());
+        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, s.style, kPointSize);
+        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, s.style, bold);
+        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETITALIC, s.style, italic);
+        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, s.style, s.colour);
+        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, s.style, back);
+    }
+}
+
+void ColourCoder::progress(qsizetype chunk)
+{
+    // The status line counts pieces with full stops. Repainting after every piece would cost more
+    // than the conversion itself, so the window is refreshed a few times a second instead.
+    const qint64 now = clock().elapsed();
+    if (chunk > 0 && now - m_lastProgress < kProgressIntervalMs)
+        return;
+    m_lastProgress = now;
+    m_ws.showStatus(QStringLiteral("Re-Coloring Text..") + QString(chunk + 1, QLatin1Char('.')));
+    // Typing and commands wait until the colouring is done; painting goes on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ColourCoder::ReColor()
+{
+    if (m_running)
+        return;
+    EditorControl *rich = m_ws.rich;
+    DocumentSession *doc = m_ws.document;
+    m_running = true;
+    WaitCursor wait(WaitCursor::Wait);
+    const qsizetype caret = rich->selStart();
+    const bool dirty = doc->isDirty();
+    m_ws.showStatus(QStringLiteral("Re-Coloring text.."));
+
+    const int encoding = int(doc->encoding());
+    bool mapped = false;
+    const QByteArray source = sourceBytes(rich->documentBytes(), encoding, &mapped);
+    QByteArray colours;
+    m_lastProgress = clock().elapsed();
+    ColourCoding::convert(source, nullptr, &colours, [this](qsizetype chunk) { progress(chunk); });
+    m_ws.showStatus(QStringLiteral("Finished color formatting..."));
+
+    QByteArray styles = editorStyles(source, colours, encoding, mapped);
+    colours = QByteArray();
+    defineStyles();
+    // The text cannot have changed meanwhile (input was held back); stay inside it regardless.
+    const qsizetype length = qMin<qsizetype>(styles.size(), rich->documentByteLength());
+    rich->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
+    if (length > 0)
+        rich->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)length, styles.constData());
+
+    wait.restore();
+    rich->setSelStart(caret);
+    if (doc->isDirty() != dirty)
+        doc->setDirty(dirty);
+    m_running = false;
+}
+
+} // namespace tw

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+namespace tw {
+
+struct Workspace;
+
+// Colours the editor's text by kind (tags, comments, script blocks, other text) from the same
+// conversion that writes the colour-coding RTF. Only the editor's styles change, never its text.
+class ColourCoder : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Editor style numbers: the RTF colour numbers, and one for text before the first switch.
+    static constexpr int kAutomaticStyle = 17;
+    static constexpr int kPointSize = 9;
+
+    explicit ColourCoder(Workspace &ws, QObject *parent = nullptr);
+
+    void ReColor();
+    bool isRunning() const { return m_running; }
+
+    // The bytes the conversion reads for the editor's text (the document as it would be saved),
+    // and the editor style of each byte of the editor's buffer for the conversion's colours.
+    static QByteArray sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped);
+    static QByteArray editorStyles(const QByteArray &source, const QByteArray &colours, int encoding, bool mapped);
+
+private:
+    void defineStyles();
+    void progress(qsizetype chunk);
+
+    Workspace &m_ws;
+    bool m_running = false;
+    qint64 m_lastProgress = 0;
+};
+
+} // namespace tw

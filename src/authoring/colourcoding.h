@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace tw {
+
+// Colour coding of HTML source: turns the document's bytes into a small RTF document with a fixed
+// colour table (tags navy, comment openers grey, script blocks dark green, other text black), and
+// tells which colour each byte gets. Both come from one pass over the text, so the editor's
+// colouring is exactly what the RTF says.
+namespace ColourCoding {
+
+// Numbers of the RTF colour table; the editor uses the same numbers for its styles.
+enum Colour : unsigned char {
+    Automatic = 0, // text before the first switch: the editor's own colour
+    Plain = 1,
+    Tag = 9,
+    Script = 11,
+    Comment = 15,
+};
+
+// The text is handled in pieces of this many bytes; a comment opener is recognised only when it
+// lies wholly inside one piece.
+inline constexpr qsizetype kChunkSize = 900;
+
+// "{\rtf1\ansi " followed by the colour table and the size switch.
+QByteArray rtfPrologue();
+
+// Called before each piece with its number (from 0), for progress and repainting.
+using ChunkCallback = std::function<void(qsizetype chunk)>;
+
+// Converts `text`. `rtf` (when not null) receives the whole RTF document, prologue and closing
+// brace included; `colours` (when not null) receives one Colour per byte of `text`.
+// Runs in time linear in the text.
+void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours,
+             const ChunkCallback &beforeChunk = ChunkCallback());
+
+inline QByteArray toRtf(const QByteArray &text)
+{
+    QByteArray rtf;
+    convert(text, &rtf, nullptr);
+    return rtf;
+}
+
+} // namespace ColourCoding
+
+} // namespace tw

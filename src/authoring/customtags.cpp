@@ -1,0 +1,85 @@
+#include "customtags.h"
+
+#include "platform/apppaths.h"
+#include "util/textcodec.h"
+#include "util/utility.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace tw::CustomTagFile {
+
+QString path()
+{
+    return AppPaths::dataFile(QStringLiteral("ct.dat"));
+}
+
+QStringList sortedLines(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines;
+    for (const QString &raw : text.split(lineBreak)) {
+        const QString line = TrimBlanks(raw);
+        if (line.size() > 1)
+            lines.append(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return lines;
+}
+
+QStringList readLines(const QString &filePath, bool *ok)
+{
+    QByteArray bytes;
+    const bool read = FileExists(filePath) && ReadTextFile(filePath, &bytes);
+    if (ok)
+        *ok = read;
+    if (!read)
+        return {};
+    return sortedLines(TextCodec::decodeDataFile(bytes));
+}
+
+bool parseLine(const QString &line, CustomTag *tag)
+{
+    const qsizetype dagger = line.indexOf(QChar(kDagger));
+    if (dagger < 0)
+        return false;
+    const qsizetype second = line.indexOf(QChar(kDoubleDagger), dagger + 1);
+    tag->name = line.left(dagger);
+    if (second < 0) {
+        tag->begin = line.mid(dagger + 1);
+        tag->end.clear();
+    } else {
+        tag->begin = line.mid(dagger + 1, second - dagger - 1);
+        tag->end = line.mid(second + 1);
+    }
+    return true;
+}
+
+QList<CustomTag> menuTags(const QStringList &lines)
+{
+    QList<CustomTag> tags;
+    for (const QString &line : lines) {
+        CustomTag tag;
+        if (!parseLine(line, &tag))
+            break;
+        tags.append(tag);
+    }
+    return tags;
+}
+
+bool formatLine(const CustomTag &tag, QByteArray *line)
+{
+    bool ok = true;
+    const QByteArray bytes = TextCodec::encode8Bit(tag.name + QChar(kDagger) + tag.begin + QChar(kDoubleDagger)
+                                                       + tag.end,
+                                                   &ok);
+    if (!ok)
+        return false;
+    *line = bytes + "\r\n";
+    return true;
+}
+
+} // namespace tw::CustomTagFile

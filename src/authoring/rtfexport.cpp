@@ -1,0 +1,46 @@
+#include "rtfexport.h"
+
+#include "colourcoding.h"
+#include "util/utility.h"
+
+#include <cstdio>
+
+namespace tw {
+
+namespace {
+
+int fail(const QString &message, int code)
+{
+    std::fprintf(stderr, "tagwright: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
+} // namespace
+
+int exportRtfCommand(const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return fail(QStringLiteral("usage: tagwright --export-rtf IN.htm OUT.rtf (OUT may be - for standard output)"), 2);
+    const QString in = arguments.at(0);
+    const QString out = arguments.at(1);
+
+    QByteArray text;
+    QString error;
+    if (!ReadTextFile(in, &text, &error))
+        return fail(QStringLiteral("cannot read %1%2").arg(in, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
+    QByteArray rtf;
+    ColourCoding::convert(text, &rtf, nullptr);
+    text = QByteArray();
+
+    if (out == QLatin1String("-")) {
+        const size_t written = std::fwrite(rtf.constData(), 1, size_t(rtf.size()), stdout);
+        if (written != size_t(rtf.size()) || std::fflush(stdout) != 0)
+            return fail(QStringLiteral("cannot write to standard output"), 1);
+        return 0;
+    }
+    if (!WriteFileBytes(out, rtf, &error))
+        return fail(QStringLiteral("cannot write %1%2").arg(out, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
+    return 0;
+}
+
+} // namespace tw

@@ -1,0 +1,330 @@
+#include "app/mainwindow.h"
+#include "authoring/authoringcommands.h"
+#include "authoring/colourcoder.h"
+#include "authoring/colourcoding.h"
+#include "document/documentsession.h"
+#include "platform/editorcontrol.h"
+#include "support/docgen.h"
+#include "support/testenv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QToolBar>
+
+using namespace tw;
+
+namespace {
+
+class AuthoringWindowTest : public test::TempHome
+{
+protected:
+    std::unique_ptr<MainWindow> start()
+    {
+        auto w = std::make_unique<MainWindow>();
+        w->startUp(QString());
+        return w;
+    }
+    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+    static QMenu *menu(MainWindow &w, const char *name) { return w.findChild<QMenu *>(QLatin1String(name)); }
+    static QList<QAction *> items(MainWindow &w, const char *name)
+    {
+        return w.findChildren<QAction *>(QLatin1String(name));
+    }
+    // Puts `text` in the editor with `selected` selected (a marker "@" marks the caret when
+    // nothing is selected).
+    static void setText(MainWindow &w, const QString &before, const QString &selected, const QString &after)
+    {
+        w.rich()->setText(before + selected + after);
+        w.rich()->setSelection(before.size(), selected.size());
+    }
+    static QString withCaret(MainWindow &w)
+    {
+        QString t = w.rich()->text();
+        return t.insert(w.rich()->selStart(), QLatin1Char('@'));
+    }
+    static int styleAt(MainWindow &w, qsizetype ch)
+    {
+        return int(w.rich()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)w.rich()->charToByte(ch)));
+    }
+};
+
+TEST_F(AuthoringWindowTest, HtmlMenuTree)
+{
+    auto w = start();
+    QMenu *html = menu(*w, "tagLinks");
+    ASSERT_TRUE(html);
+    QStringList top;
+    for (QAction *a : html->actions())
+        top << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(top, (QStringList{"&Font Faces", "Font Colors", "Font Sizes", "Font Attributes", "-",
+                                "BLINK (Netscape only)", "MARQUEE (IE only)", "-", "&Quick Stuff", "Builders", "&mISC",
+                                "Custom Tags"}));
+    // The last submenu is the Custom Tags menu itself, which also stays on the menu bar.
+    EXPECT_EQ(html->actions().last()->menu(), menu(*w, "mnuCustomTags"));
+    QStringList bar;
+    for (QAction *a : w->menuBar()->actions())
+        bar << a->text();
+    EXPECT_TRUE(bar.contains(QStringLiteral("&Custom Tags")));
+
+    const struct { const char *menu; QStringList captions; } submenus[] = {
+        {"tagQuickStuff", {"Quick &Link", "Quick &Anchor", "-", "Quick &VBScript", "Quick &JavaScript", "-",
+                           "Quick &Color Code"}},
+        {"mnuBUILDERS", {"&Project Builder", "-", "&Page Builder", "&Link Builder", "&Image Builder", "&Font Builder"}},
+        {"mnumISCtags", {"&Comment (<!--)", "&Line Break (BR)", "&Horizontal Rule (HR)", "-", "> (&&gt)", "< (&&lt)",
+                         "&& (&&amp)", "\u00A9 (&&copy)", "\u00AE (&&reg)", "\u00A3 (&&pound)", "\u00B6 (&&para)",
+                         "Non Breaking Space (&&nbsp)"}},
+        {"mnuFSize", {"+3", "+2", "+1", "-1", "-2", "-3"}},
+        {"mnuFontAttrib", {"Bold (<B>)", "Italic (<i>)", "Underline (<U>)", "Strike Thru (<STRIKE>)",
+                           "SuperScript (<SUP>)", "SubScript (<SUB>)"}},
+    };
+    for (const auto &s : submenus) {
+        QStringList captions;
+        for (QAction *a : menu(*w, s.menu)->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_EQ(captions, s.captions) << s.menu;
+    }
+    EXPECT_EQ(menu(*w, "mnuFontColors")->actions().size(), 18);
+    EXPECT_EQ(action(*w, "tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(action(*w, "tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    for (const char *name : {"mnuBuilder", "mnuPageWiz", "TagInsertLink", "mnuImageBuilder", "mnuImage", "mnuDefineCustom"})
+        EXPECT_FALSE(action(*w, name)->isEnabled()) << name;
+    EXPECT_TRUE(action(*w, "mnuReColorText")->isEnabled());
+    EXPECT_EQ(action(*w, "mnuReColorText")->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(AuthoringWindowTest, CommandsWrapOrReplaceTheSelection)
+{
+    auto w = start();
+    const struct {
+        const char *name;
+        int index; // item of a control array, or -1
+        QString selected;
+        QString expected;
+    } cases[] = {
+        {"fattrib", 0, "", "a<B></B>@b"},
+        {"fattrib", 1, "S", "a<i>S</i>@b"},
+        {"mnuFS", 1, "S", "a<FONT SIZE=\"+2\">S</FONT>@b"},
+        {"mnuCol", 1, "S", "a<FONT COLOR=\"#000080\">S</FONT>@b"},
+        {"tagQuickLink", -1, "S", "a<A HREF=\"\">S</a>@b"},
+        {"tagCOPYRIGHT", -1, "S", "a&copy@b"},
+        {"tagnbsp", -1, "", "a&nbsp@b"},
+        {"tagComment", -1, "S", "a<!--S-->@b"},
+        {"tagLineBreak", -1, "S", "a<BR>@b"},
+        {"mnuBLINK", -1, "S", "a<BLINK>S</BLINK>@b"},
+        {"mnuQVBScript", -1, "",
+         "a<SCRIPT LANGUAGE=\"VBScript\">\r\n<!--////////////// Begin VBScript //////////////\r\n\r\n\r\n"
+         "'//////////////// End VBScript //////////////-->\r\n</SCRIPT>@b"},
+    };
+    for (const auto &c : cases) {
+        setText(*w, QStringLiteral("a"), c.selected, QStringLiteral("b"));
+        QAction *a = c.index < 0 ? action(*w, c.name) : items(*w, c.name).value(c.index);
+        ASSERT_TRUE(a) << c.name;
+        a->trigger();
+        EXPECT_EQ(withCaret(*w), c.expected) << c.name << " " << c.index;
+    }
+    EXPECT_TRUE(w->document()->isDirty());
+}
+
+TEST_F(AuthoringWindowTest, ColourDialogCommands)
+{
+    auto w = start();
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    prompts.answerColour(QColor()); // cancelled
+    action(*w, "mnuOtherFontColor")->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a@Sb").replace(QStringLiteral("@S"), QStringLiteral("@S")));
+    EXPECT_EQ(w->rich()->text(), QStringLiteral("aSb"));
+
+    prompts.answerColour(QColor(255, 128, 0));
+    action(*w, "mnuOtherFontColor")->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<FONT COLOR=\"#FF8000\">S</FONT>@b"));
+    EXPECT_EQ(w->authoring()->lastColour(), QColor(255, 128, 0));
+
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    prompts.answerColour(QColor(0, 0, 255));
+    w->findChild<QAction *>(QStringLiteral("tagButton6"))->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a#0000FF@b"));
+    EXPECT_EQ(prompts.asked.size(), 3);
+}
+
+TEST_F(AuthoringWindowTest, QuickAnchorAsksForAName)
+{
+    auto w = start();
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    prompts.answerInput(QString(), false);
+    prompts.answerInput(QString());
+    prompts.answerInput(QStringLiteral("top"));
+    for (int i = 0; i < 3; ++i)
+        action(*w, "tagAnchor")->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<a name=top></a>@b"));
+    ASSERT_EQ(prompts.asked.size(), 3);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Quick Anchor"));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Enter a name for this anchor.. You can reference the anchor by "
+                                                    "using the a tag as follows. \r<a href=#anchorname>TEXT</a>"));
+}
+
+TEST_F(AuthoringWindowTest, TagToolbar)
+{
+    auto w = start();
+    auto *bar = w->findChild<QToolBar *>(QStringLiteral("Toolbar2"));
+    ASSERT_TRUE(bar);
+    QStringList tips;
+    for (QAction *a : bar->actions())
+        tips << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
+    EXPECT_EQ(tips, (QStringList{"Comments Selected Text", "Inserts a Line Break", "Inserts a Horizontal Rule", "-",
+                                 "Font Builder", "Insert Color Code", "Link Builder", "Image Builder"}));
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    bar->actions()[0]->trigger();
+    bar->actions()[3]->trigger(); // the separator does nothing
+    bar->actions()[2]->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<!--S--><HR>@b"));
+}
+
+TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
+{
+    auto w = start();
+    const QList<QAction *> fonts = items(*w, "fonts");
+    ASSERT_FALSE(fonts.isEmpty());
+    for (qsizetype i = 1; i < fonts.size(); ++i)
+        EXPECT_LE(fonts[i - 1]->data().toString().compare(fonts[i]->data().toString(), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(menu(*w, "mnuFONTS")->actions().size(), fonts.size());
+    EXPECT_TRUE(menu(*w, "mnuFONTS")->styleSheet().contains(QStringLiteral("menu-scrollable: 1")));
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    fonts[0]->trigger();
+    EXPECT_EQ(w->rich()->text(), "a<FONT FACE=\"" + fonts[0]->data().toString() + "\">S</FONT>b");
+}
+
+TEST_F(AuthoringWindowTest, CustomTagsMenuFromTheFile)
+{
+    writeFile(QStringLiteral("ct.dat"), "zed\x86<Z>\x87</Z>\r\n"
+                                        "  Box\x86<TABLE><TR><TD>\x87</TD></TR></TABLE>\r\n"
+                                        "a&b\x86<AB>\r\n"
+                                        "x\r\n");
+    auto w = start();
+    const QList<QAction *> custom = items(*w, "Custom");
+    QStringList captions;
+    for (QAction *a : custom)
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"a&b", "Box", "zed"}));
+    QStringList order;
+    for (QAction *a : menu(*w, "mnuCustomTags")->actions())
+        order << (a->isSeparator() ? a->objectName() : a->objectName() + ":" + a->text());
+    EXPECT_EQ(order, (QStringList{"Custom:a&b", "Custom:Box", "Custom:zed", "mnuB15",
+                                  "mnuDefineCustom:Define Custom Tags"}));
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    custom[1]->trigger();
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<TABLE><TR><TD>S</TD></TR></TABLE>@b"));
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    custom[0]->trigger(); // no double dagger: the rest is the begin text
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<AB>S@b"));
+}
+
+TEST_F(AuthoringWindowTest, CustomTagsMenuWithoutUsableLines)
+{
+    const struct { const char *name; QByteArray file; } cases[] = {
+        {"no file", QByteArray()},
+        {"only short lines", "x\r\n \r\n"},
+        {"first line has no dagger", "aaa no separator\r\nbbb\x86<B>\x87</B>\r\n"},
+    };
+    for (const auto &c : cases) {
+        if (!c.file.isNull())
+            writeFile(QStringLiteral("ct.dat"), c.file);
+        auto w = start();
+        const QList<QAction *> custom = items(*w, "Custom");
+        ASSERT_EQ(custom.size(), 1) << c.name;
+        EXPECT_EQ(custom[0]->text(), QStringLiteral("None")) << c.name;
+        EXPECT_FALSE(custom[0]->isEnabled()) << c.name;
+    }
+    writeFile(QStringLiteral("ct.dat"), "aaa\x86<A>\x87</A>\r\nbbb no separator\r\nccc\x86<C>\x87</C>\r\n");
+    auto w = start();
+    ASSERT_EQ(items(*w, "Custom").size(), 1);
+    EXPECT_EQ(items(*w, "Custom")[0]->text(), QStringLiteral("aaa"));
+}
+
+TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
+{
+    auto w = start();
+    const QByteArray page = "intro <B>bold</B> after <!-- note --> tail\r\n"
+                            "<script>if (a < b) { c = \"\\\\\"; }</script> end\r\n";
+    const QString file = writeFile(QStringLiteral("page.htm"), page);
+    ASSERT_TRUE(w->document()->PutFile(file));
+    EditorControl *rich = w->rich();
+    rich->setSelection(57, 4);
+    QSignalSpy changed(rich, &QsciScintilla::textChanged);
+    QSignalSpy dirty(w->document(), &DocumentSession::dirtyChanged);
+
+    action(*w, "mnuReColorText")->trigger();
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(dirty.count(), 0);
+    EXPECT_FALSE(w->document()->isDirty());
+    EXPECT_EQ(rich->selStart(), 57);
+    EXPECT_EQ(rich->selLength(), 0);
+    EXPECT_EQ(rich->documentBytes(), page);
+    EXPECT_EQ(w->statusText(), QStringLiteral("Finished color formatting..."));
+
+    const QString text = rich->text();
+    auto at = [&](const char *needle, int offset = 0) { return styleAt(*w, text.indexOf(QLatin1String(needle)) + offset); };
+    EXPECT_EQ(at("intro"), ColourCoder::kAutomaticStyle);
+    EXPECT_EQ(at("<B>"), ColourCoding::Tag);
+    EXPECT_EQ(at("<B>", 2), ColourCoding::Tag);
+    EXPECT_EQ(at("bold"), ColourCoding::Plain);
+    EXPECT_EQ(at("note"), ColourCoding::Comment);
+    EXPECT_EQ(at("tail"), ColourCoding::Plain);
+    EXPECT_EQ(at("<script>"), ColourCoding::Script);
+    EXPECT_EQ(at("a < b"), ColourCoding::Script);
+    EXPECT_EQ(at("</script>", 8), ColourCoding::Script);
+    EXPECT_EQ(at(" end"), ColourCoding::Plain);
+    for (int style : {int(ColourCoding::Tag), int(ColourCoding::Plain), ColourCoder::kAutomaticStyle})
+        EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 9);
+    EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Tag)), 127 << 16);
+    EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Script)), 127 << 8);
+
+    // A modified document stays modified.
+    rich->setSelStart(0);
+    rich->setSelText(QStringLiteral("x"));
+    ASSERT_TRUE(w->document()->isDirty());
+    w->ReColor();
+    EXPECT_TRUE(w->document()->isDirty());
+    EXPECT_EQ(rich->selStart(), 1);
+}
+
+TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
+{
+    auto w = start();
+    EditorControl *rich = w->rich();
+    const QList<test::GeneratedDoc> docs = test::generatedDocuments();
+    ASSERT_FALSE(docs.isEmpty());
+    int n = 0;
+    for (const test::GeneratedDoc &doc : docs) {
+        const QString file = writeFile(QStringLiteral("doc%1.htm").arg(n++), doc.bytes);
+        ASSERT_TRUE(w->document()->PutFile(file)) << doc.name.toStdString();
+        const QByteArray before = rich->documentBytes();
+        w->ReColor();
+        ASSERT_EQ(rich->documentBytes(), before) << doc.name.toStdString();
+        EXPECT_FALSE(w->document()->isDirty()) << doc.name.toStdString();
+
+        // The styles are the conversion's colours of the file's own bytes, byte for byte.
+        QByteArray colours;
+        ColourCoding::convert(doc.bytes, nullptr, &colours);
+        QByteArray fileStyles;
+        qsizetype editorPos = 0;
+        const QByteArray editorBytes = rich->documentBytes();
+        QByteArray styles(editorBytes.size(), '\0');
+        for (qsizetype i = 0; i < editorBytes.size(); ++i)
+            styles[i] = char(rich->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)i));
+        bool mapped = false;
+        const QByteArray source = ColourCoder::sourceBytes(editorBytes, int(w->document()->encoding()), &mapped);
+        ASSERT_EQ(source, doc.bytes) << doc.name.toStdString();
+        EXPECT_EQ(styles, ColourCoder::editorStyles(source, colours, int(w->document()->encoding()), mapped))
+            << doc.name.toStdString();
+        Q_UNUSED(fileStyles);
+        Q_UNUSED(editorPos);
+
+        ASSERT_TRUE(w->document()->Save()) << doc.name.toStdString();
+        EXPECT_EQ(readFile(file), doc.bytes) << doc.name.toStdString();
+    }
+}
+
+} // namespace
