@@ -1,0 +1,207 @@
+#include "projectcommands.h"
+
+#include "projectstore.h"
+#include "projecttree.h"
+#include "util/utility.h"
+
+#include <algorithm>
+
+namespace tw::ProjectCommands {
+
+namespace {
+bool isFolder(const ProjectNode *n) { return n->image == ProjectImage::Folder || n->image == ProjectImage::Publish; }
+
+// Gives the node and everything below it keys that begin with `newPrefix` instead of its key.
+void rekey(ProjectTree &tree, ProjectNode *top, const QString &newPrefix)
+{
+    const qsizetype oldLength = top->key.size();
+    QList<ProjectNode *> nodes{top};
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        nodes.append(nodes.at(i)->children);
+    QStringList oldKeys;
+    for (ProjectNode *n : std::as_const(nodes)) {
+        oldKeys.append(n->key);
+        tree.setKey(n, QStringLiteral("\x01renumbering\x01") + QString::number(oldKeys.size())); // frees the key
+    }
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const QString wanted = newPrefix + oldKeys.at(i).mid(oldLength);
+        // A file key may clash with another node's in odd cases ("new1" + "2a.htm" against
+        // "new12" + "a.htm"); such a reference keeps a private key rather than be lost.
+        if (!tree.setKey(nodes.at(i), wanted)) {
+            int n = 1;
+            while (!tree.setKey(nodes.at(i), wanted + QLatin1Char('\x01') + QString::number(n)))
+                ++n;
+        }
+    }
+}
+} // namespace
+
+int FolderChildrenCount(const ProjectNode *node)
+{
+    return int(std::count_if(node->children.begin(), node->children.end(), isFolder));
+}
+
+ProjectNode *LastLeadingFolder(const ProjectNode *node)
+{
+    ProjectNode *last = nullptr;
+    for (ProjectNode *c : node->children) {
+        if (!isFolder(c))
+            return last;
+        last = c;
+    }
+    return last;
+}
+
+QString TopLevelIdentity(const ProjectNode *node)
+{
+    while (node->parent)
+        node = node->parent;
+    return node->text;
+}
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes < 1000)
+        return QString::number(bytes) + QStringLiteral(" byte(s)");
+    if (bytes < 1000000)
+        return QString::number(bytes / 1000) + QStringLiteral(" Kb(s)");
+    return QString::number(bytes / 1000000) + QStringLiteral(" meg(s)");
+}
+
+bool IsListed(const QString &path, const QString &associations)
+{
+    const QString ext = ExtensionOf(path);
+    if (ext.isEmpty())
+        return false;
+    return associations.contains(QLatin1Char('.') + ext.toLower());
+}
+
+bool OpensInEditor(const ProjectNode *node, const QString &associations)
+{
+    return node->image == ProjectImage::HtmlFile
+           || (ProjectImage::isFile(node->image) && IsListed(node->tag, associations));
+}
+
+bool Remove(ProjectTree &tree, ProjectNode *node)
+{
+    if (!node || !ProjectImage::isFile(node->image))
+        return false;
+    AddFileNode(QLatin1String(ProjectTree::kRemovedKey), node->tag, tree);
+    tree.remove(node);
+    return true;
+}
+
+void ClearFolder(ProjectTree &tree, ProjectNode *node)
+{
+    const QList<ProjectNode *> children = node->children;
+    for (ProjectNode *c : children)
+        if (c->image != ProjectImage::Publish)
+            tree.remove(c);
+}
+
+void SortFolder(ProjectTree &tree, ProjectNode *node)
+{
+    if (!node || node->children.isEmpty())
+        return;
+    // Folders keep their places; only file references are taken out and put back in order.
+    QStringList entries;
+    const QList<ProjectNode *> children = node->children;
+    for (ProjectNode *c : children) {
+        if (!ProjectImage::isFile(c->image))
+            continue;
+        entries.append(c->text + QLatin1Char('|') + c->tag);
+        tree.remove(c);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const QString key = node->key;
+    for (const QString &e : std::as_const(entries))
+        AddFileNode(key, e.mid(e.indexOf(QLatin1Char('|')) + 1), tree);
+}
+
+ProjectNode *NewProjectFolder(ProjectTree &tree)
+{
+    const int n = tree.projectCount() + 1;
+    const QString key = QStringLiteral("new") + QString::number(n);
+    ProjectNode *removed = tree.removedFolder();
+    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, QStringLiteral("New Project ") + QString::number(n),
+                                        ProjectImage::Folder)
+                             : tree.add(nullptr, ProjectTree::Child, key, QStringLiteral("New Project ") + QString::number(n),
+                                        ProjectImage::Folder);
+    if (!p)
+        return nullptr;
+    tree.setProjectCount(n);
+    if (ProjectNode *pub = tree.add(p, ProjectTree::Child, key + QStringLiteral("publish"), QStringLiteral("Publish"),
+                                    ProjectImage::Publish))
+        tree.setExpandedImage(pub, ProjectImage::PublishOpen);
+    tree.setExpandedImage(p, ProjectImage::FolderOpen);
+    tree.select(p);
+    return p;
+}
+
+ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node)
+{
+    if (!node || !isFolder(node))
+        return nullptr;
+    // The number starts at the folder count and skips keys still in use after a removal.
+    int number = FolderChildrenCount(node);
+    while (tree.contains(node->key + QStringLiteral("sub") + QString::number(number)))
+        ++number;
+    const QString key = node->key + QStringLiteral("sub") + QString::number(number);
+    const QString text = QStringLiteral("New Folder");
+    ProjectNode *sub = nullptr;
+    if (node->children.isEmpty())
+        sub = tree.add(node, ProjectTree::Child, key, text, ProjectImage::Folder);
+    else if (ProjectNode *last = LastLeadingFolder(node))
+        sub = tree.add(last, ProjectTree::Next, key, text, ProjectImage::Folder);
+    else
+        sub = tree.add(node->firstChild(), ProjectTree::First, key, text, ProjectImage::Folder);
+    if (!sub)
+        return nullptr;
+    tree.setExpandedImage(sub, ProjectImage::FolderOpen);
+    tree.select(sub);
+    return sub;
+}
+
+RemoveFolderResult RemoveFolder(ProjectTree &tree, ProjectNode *node)
+{
+    if (!node || node->image != ProjectImage::Folder)
+        return RemoveFolderResult::NotAFolder;
+    if (node->parent) {
+        tree.remove(node);
+        return RemoveFolderResult::Removed;
+    }
+    const int count = tree.projectCount();
+    if (count <= 1)
+        return RemoveFolderResult::LastProject;
+    const QString key = node->key;
+    const int removedNumber = key.startsWith(QLatin1String("new")) ? key.mid(3).toInt() : 0;
+    tree.remove(node);
+    tree.setProjectCount(count - 1);
+    if (removedNumber >= 1) {
+        for (int j = removedNumber + 1; j <= count; ++j)
+            if (ProjectNode *p = tree.node(QStringLiteral("new") + QString::number(j)))
+                rekey(tree, p, QStringLiteral("new") + QString::number(j - 1));
+    }
+    return RemoveFolderResult::Removed;
+}
+
+bool DragMoves(const ProjectTree &tree, const ProjectNode *target, const ProjectNode *source)
+{
+    const ProjectNode *removed = tree.removedFolder();
+    if (removed && (target == removed || source->parent == removed))
+        return true;
+    return TopLevelIdentity(target) == TopLevelIdentity(source);
+}
+
+bool DropMoves(const ProjectTree &tree, const ProjectNode *target, const ProjectNode *source)
+{
+    const ProjectNode *removed = tree.removedFolder();
+    if (removed && (target == removed || source->parent == removed))
+        return true;
+    return TopLevelIdentity(target) == TopLevelIdentity(source) && !target->key.contains(QLatin1String("publish"))
+           && !source->key.contains(QLatin1String("publish"));
+}
+
+} // namespace tw::ProjectCommands

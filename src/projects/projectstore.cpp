@@ -1,0 +1,330 @@
+#include "projectstore.h"
+
+#include "projecttree.h"
+#include "platform/apppaths.h"
+#include "util/shell.h"
+#include "util/utility.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tw {
+
+namespace {
+const QString kSettings = QStringLiteral("Settings");
+const QString kChildren = QStringLiteral("Children");
+const QString kText = QStringLiteral("TEXT");
+const QString kParent = QStringLiteral("PARENT");
+const QString kUserDefined = QStringLiteral("UserDefined");
+const QString kRecent = QLatin1String(ProjectTree::kRecentKey);
+const QString kRemoved = QLatin1String(ProjectTree::kRemovedKey);
+
+// A stored child entry names a folder when it begins with "new"; file paths never do.
+bool namesFolder(const QString &entry) { return entry.startsWith(QLatin1String("new")); }
+
+QString projectKey(qint64 i) { return QStringLiteral("new") + QString::number(i); }
+} // namespace
+
+qint64 LeadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 kLimit = qint64(1) << 62;
+    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        value = value * 10 + (text.at(i).unicode() - '0');
+        if (value > kLimit) {
+            value = kLimit;
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
+QString ProjectStore::loadErrorText()
+{
+    return QStringLiteral("An error occured while trying to load your project profile... The file is located in the "
+                          "same directory as this program and is named 'projects.dat'")
+           + QLatin1Char('\r')
+           + QStringLiteral("If you tampered with this file you will probably have to delete it and start all over "
+                            "again..");
+}
+
+ProjectStore::ProjectStore() : m_ini(AppPaths::dataFile(QLatin1String(kFileName))) {}
+
+ProjectStore::ProjectStore(const QString &path) : m_ini(path) {}
+
+bool ProjectStore::read(QString *errorString)
+{
+    m_loadFailed = false;
+    m_backupPending = false;
+    return m_ini.load(errorString);
+}
+
+bool ProjectStore::write(QString *notice, QString *errorString)
+{
+    if (m_backupPending) {
+        // Loading stopped part way: what was never loaded would be overwritten now, so the store
+        // as the user left it is kept beside it first.
+        if (QFileInfo::exists(path())) {
+            QFile f(path());
+            if (!f.open(QIODevice::ReadOnly) || !WriteFileBytes(backupPath(), f.readAll(), errorString)) {
+                if (errorString && errorString->isEmpty())
+                    *errorString = f.errorString();
+                return false; // nothing of the user's store may be lost
+            }
+            if (notice)
+                *notice = QStringLiteral("The project profile could not be loaded completely; the original was kept as ")
+                          + QFileInfo(backupPath()).fileName() + QLatin1Char('.');
+        }
+        m_backupPending = false;
+    }
+    return m_ini.save(errorString);
+}
+
+qint64 ProjectStore::number(const QString &section, const QString &key) const
+{
+    return LeadingNumber(m_ini.value(section, key));
+}
+
+QStringList ProjectStore::entries(const QString &section, qint64 count) const
+{
+    // Only the entries present are visited: a missing one reads as "" and adds nothing, so a huge
+    // count costs no more than the entries the file really holds.
+    QStringList values;
+    if (count <= 0)
+        return values;
+    QList<qint64> present;
+    for (const QString &k : m_ini.keys(section)) {
+        bool ok = false;
+        const qint64 i = k.toLongLong(&ok);
+        if (ok && i >= 1 && i <= count && QString::number(i) == k)
+            present.append(i);
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    values.reserve(present.size());
+    for (qint64 i : std::as_const(present))
+        values.append(m_ini.fullValue(section, QString::number(i)));
+    return values;
+}
+
+void CreateSpecialFolders(ProjectTree &tree)
+{
+    tree.clear();
+    ProjectNode *recent = tree.add(nullptr, ProjectTree::Child, kRecent, QStringLiteral("Recent Files"),
+                                   ProjectImage::Recent);
+    tree.setExpandedImage(recent, ProjectImage::RecentOpen);
+    tree.setTag(recent, QStringLiteral("All files you open will be stored in here for quick retrieval"));
+    ProjectNode *removed = tree.add(nullptr, ProjectTree::Child, kRemoved, QStringLiteral("Removed"),
+                                    ProjectImage::Removed);
+    tree.setExpandedImage(removed, ProjectImage::RemovedOpen);
+    tree.setTag(removed, QStringLiteral("Documents that you don't want anymore go here. Use it like the recycle bin!"));
+}
+
+bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree)
+{
+    ProjectNode *parent = tree.node(parentKey.toLower());
+    if (!parent || ProjectImage::isFile(parent->image))
+        return false;
+    const QString name = FileNameOf(path);
+    const QString key = parentKey + name;
+    // A line break would split the stored entry.
+    if (name.isEmpty() || tree.contains(key) || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))
+        || path.contains(QChar(0)))
+        return false;
+
+    const QString ext = ExtensionOf(path).toLower();
+    int image = ProjectImage::PlainFile;
+    if (ext.contains(QLatin1String("htm"))) {
+        image = ProjectImage::HtmlFile;
+    } else if (ext == QLatin1String("exe") || ext == QLatin1String("ico")) {
+        const QIcon icon = FileIcon(path, 16);
+        if (!icon.isNull())
+            image = tree.appendIcon(icon); // programs and icons each show their own picture
+    } else if (!ext.isEmpty()) {
+        image = tree.iconIndex(ext);
+        if (image < 0) {
+            const QIcon icon = FileIcon(path, 16);
+            // One lookup per extension, also when the desktop has no icon for it.
+            image = icon.isNull() ? ProjectImage::PlainFile : tree.appendIcon(icon, ext);
+        }
+    }
+    ProjectNode *n = tree.add(parent, ProjectTree::Child, key, name, image);
+    if (!n)
+        return false;
+    tree.setTag(n, path);
+    return true;
+}
+
+bool ProjectStore::LoadProjectView(ProjectTree &tree)
+{
+    for (const QString &v : entries(kRecent, number(kSettings, kRecent)))
+        AddFileNode(kRecent, v, tree);
+    for (const QString &v : entries(kRemoved, number(kSettings, kRemoved)))
+        AddFileNode(kRemoved, v, tree);
+    return LoadProjects(tree);
+}
+
+bool ProjectStore::LoadProjects(ProjectTree &tree)
+{
+    ProjectNode *removed = tree.removedFolder();
+    int loaded = 0;
+    auto fail = [&] {
+        // The tree keeps what was added; the count follows the project folders really there.
+        tree.setProjectCount(loaded);
+        m_loadFailed = true;
+        m_backupPending = true;
+        return false;
+    };
+
+    qint64 count = qMax<qint64>(0, number(kSettings, kUserDefined));
+    if (count > 0) {
+        // A count beyond the last stored project folder is lowered to it.
+        qint64 highest = 0;
+        for (const QString &s : m_ini.sections()) {
+            if (!s.startsWith(QLatin1String("new"), Qt::CaseInsensitive))
+                continue;
+            bool ok = false;
+            const qint64 i = s.mid(3).toLongLong(&ok);
+            if (ok && i >= 1 && i <= count && QString::number(i) == s.mid(3))
+                highest = qMax(highest, i);
+        }
+        count = highest;
+    }
+
+    if (count == 0) {
+        tree.setProjectCount(1);
+        if (!removed)
+            return fail();
+        ProjectNode *p = tree.add(removed, ProjectTree::Previous, QStringLiteral("new1"),
+                                  QStringLiteral("New Project 1"), ProjectImage::Folder);
+        if (!p)
+            return fail();
+        ProjectNode *pub = tree.add(p, ProjectTree::Child, QStringLiteral("new1publish"), QStringLiteral("Publish"),
+                                    ProjectImage::Publish);
+        if (pub)
+            tree.setExpandedImage(pub, ProjectImage::PublishOpen);
+        tree.setExpandedImage(p, ProjectImage::FolderOpen);
+        tree.select(p);
+        return true;
+    }
+
+    tree.setProjectCount(int(count));
+    for (qint64 i = 1; i <= count; ++i) {
+        const QString k = projectKey(i);
+        ProjectNode *project = removed ? tree.add(removed, ProjectTree::Previous, k, m_ini.fullValue(k, kText),
+                                                  ProjectImage::Folder)
+                                       : tree.add(nullptr, ProjectTree::Child, k, m_ini.fullValue(k, kText),
+                                                  ProjectImage::Folder);
+        if (!project)
+            return fail();
+        ++loaded;
+        tree.setExpandedImage(project, ProjectImage::FolderOpen);
+
+        QStringList pending;
+        for (const QString &v : entries(k, number(k, kChildren))) {
+            if (namesFolder(v))
+                pending.append(v);
+            else
+                AddFileNode(k, v, tree);
+        }
+        // Level by level: each folder goes in front of its parent's children, which are already
+        // there, so sub folders end up above the files, in the reverse of their stored order.
+        // Every folder can be added once only, so a cyclic store ends with the Load Error.
+        while (!pending.isEmpty()) {
+            const QStringList level = pending;
+            pending.clear();
+            for (const QString &f : level) {
+                const QString p = m_ini.fullValue(f, kParent);
+                ProjectNode *parent = tree.node(p);
+                if (!parent || ProjectImage::isFile(parent->image) || parent->image == ProjectImage::Recent
+                    || parent->image == ProjectImage::Removed)
+                    return fail();
+                const int image = (!p.contains(QLatin1String("publish")) && f.contains(QLatin1String("publish")))
+                                      ? ProjectImage::Publish
+                                      : ProjectImage::Folder;
+                const QString text = m_ini.fullValue(f, kText);
+                ProjectNode *n = parent->children.isEmpty()
+                                     ? tree.add(parent, ProjectTree::Child, f, text, image)
+                                     : tree.add(parent->firstChild(), ProjectTree::First, f, text, image);
+                if (!n)
+                    return fail();
+                tree.setExpandedImage(n, image == ProjectImage::Folder ? ProjectImage::FolderOpen
+                                                                       : ProjectImage::PublishOpen);
+                for (const QString &v : entries(f, number(f, kChildren))) {
+                    if (namesFolder(v))
+                        pending.append(v);
+                    else
+                        AddFileNode(f, v, tree);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void ProjectStore::SaveProjectView(const ProjectTree &tree)
+{
+    const auto writeFolder = [&](ProjectNode *folder, const QString &section) {
+        if (!folder)
+            return;
+        for (qsizetype j = 0; j < folder->children.size(); ++j)
+            m_ini.setValue(section, QString::number(j + 1), folder->children.at(j)->tag);
+    };
+    ProjectNode *recent = tree.recentFiles();
+    ProjectNode *removed = tree.removedFolder();
+    if (recent)
+        m_ini.setValue(kSettings, kRecent, QString::number(recent->children.size()));
+    if (removed)
+        m_ini.setValue(kSettings, kRemoved, QString::number(removed->children.size()));
+    writeFolder(recent, kRecent);
+    writeFolder(removed, kRemoved);
+    SaveProjects(tree);
+}
+
+void ProjectStore::SaveProjects(const ProjectTree &tree)
+{
+    m_ini.setValue(kSettings, kUserDefined, QString::number(tree.projectCount()));
+    QList<ProjectNode *> pending;
+    const auto writeChildren = [&](ProjectNode *folder, QList<ProjectNode *> &next) {
+        for (qsizetype j = 0; j < folder->children.size(); ++j) {
+            ProjectNode *c = folder->children.at(j);
+            if (ProjectImage::isFile(c->image)) {
+                m_ini.setValue(folder->key, QString::number(j + 1), c->tag);
+            } else {
+                m_ini.setValue(folder->key, QString::number(j + 1), c->key);
+                next.append(c);
+            }
+        }
+    };
+    for (int i = 1; i <= tree.projectCount(); ++i) {
+        ProjectNode *n = tree.node(projectKey(i));
+        if (!n)
+            continue;
+        m_ini.setValue(n->key, kChildren, QString::number(n->children.size()));
+        m_ini.setValue(n->key, kText, n->text);
+        writeChildren(n, pending);
+    }
+    while (!pending.isEmpty()) {
+        const QList<ProjectNode *> level = pending;
+        pending.clear();
+        for (ProjectNode *f : level) {
+            m_ini.setValue(f->key, kChildren, QString::number(f->children.size()));
+            m_ini.setValue(f->key, kText, f->text);
+            m_ini.setValue(f->key, kParent, f->parent ? f->parent->key : QString());
+            writeChildren(f, pending);
+        }
+    }
+}
+
+} // namespace tw

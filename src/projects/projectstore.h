@@ -1,0 +1,63 @@
+#pragma once
+
+#include "util/inifile.h"
+
+#include <QString>
+
+namespace tw {
+
+class ProjectTree;
+struct ProjectNode;
+
+// The project store "projects.dat" and the operations that build the tree from it and write it
+// back. The file is read once into memory and written once; keys not written stay in the file.
+class ProjectStore
+{
+public:
+    static constexpr char kFileName[] = "projects.dat";
+    static constexpr char kLoadErrorCaption[] = "Load Error";
+    static QString loadErrorText();
+
+    // The store in the program directory, or the given file.
+    ProjectStore();
+    explicit ProjectStore(const QString &path);
+
+    QString path() const { return m_ini.path(); }
+    QString backupPath() const { return path() + QStringLiteral(".bak"); }
+    IniFile &ini() { return m_ini; }
+
+    // Reads the file into memory; a missing file is an empty store.
+    bool read(QString *errorString = nullptr);
+    // Writes the file. Before the first write after a load that stopped with the Load Error, the
+    // untouched file is kept as "<name>.bak" (replacing an older one); `notice` then says so.
+    bool write(QString *notice = nullptr, QString *errorString = nullptr);
+
+    // Recent Files, Removed and the project folders into `tree`, whose special folders exist.
+    // False when loading the project folders stopped with the Load Error.
+    bool LoadProjectView(ProjectTree &tree);
+    bool LoadProjects(ProjectTree &tree);
+    void SaveProjectView(const ProjectTree &tree);
+    void SaveProjects(const ProjectTree &tree);
+
+    bool loadFailed() const { return m_loadFailed; }
+
+private:
+    // The entries "1" .. count of a section that are present, in order (missing ones read as "").
+    QStringList entries(const QString &section, qint64 count) const;
+    qint64 number(const QString &section, const QString &key) const;
+
+    IniFile m_ini;
+    bool m_loadFailed = false;
+    bool m_backupPending = false;
+};
+
+// The leading decimal number of a text (optional blanks and sign); 0 when there is none. Saturates.
+qint64 LeadingNumber(const QString &text);
+
+// Removes every node and adds Recent Files and Removed.
+void CreateSpecialFolders(ProjectTree &tree);
+// Adds a file reference as the last child of the folder; false when the folder already holds a
+// file of that name (or the folder is missing). Icons of one extension are looked up once.
+bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree);
+
+} // namespace tw

@@ -1,0 +1,246 @@
+#include "support/testenv.h"
+
+#include "projects/projectstore.h"
+#include "projects/projecttree.h"
+#include "util/utility.h"
+
+#include <functional>
+#include <memory>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace tw;
+
+namespace {
+
+// A store file in the temporary home, loaded into a tree with its special folders.
+class Store : public test::TempHome
+{
+protected:
+    QString storePath() const { return path(QStringLiteral("projects.dat")); }
+
+    bool load(const QByteArray &bytes)
+    {
+        writeFile(QStringLiteral("projects.dat"), bytes);
+        return reload();
+    }
+    bool reload()
+    {
+        store = std::make_unique<ProjectStore>(storePath());
+        store->read();
+        CreateSpecialFolders(tree);
+        return store->LoadProjectView(tree);
+    }
+    bool save(QString *notice = nullptr)
+    {
+        store->SaveProjectView(tree);
+        return store->write(notice);
+    }
+    // The tree as "text[key](image){children}" lines, indented by depth.
+    QString dump() const
+    {
+        QString out;
+        std::function<void(const ProjectNode *, int)> walk = [&](const ProjectNode *n, int depth) {
+            out += QString(depth * 2, QLatin1Char(' ')) + n->text + QLatin1Char('[') + n->key + QStringLiteral("](")
+                   + QString::number(n->image >= ProjectImage::kFirstFileIcon ? 12 : n->image) + QStringLiteral(")\n");
+            for (const ProjectNode *c : n->children)
+                walk(c, depth + 1);
+        };
+        for (const ProjectNode *n : tree.topLevel())
+            walk(n, 0);
+        return out;
+    }
+
+    QByteArray exampleStore() const
+    {
+        const QByteArray site = QDir::toNativeSeparators(path(QStringLiteral("site"))).toUtf8();
+        return "[Settings]\r\nimport=1\r\ntrash=0\r\nUserDefined=1\r\n[import]\r\n1=" + site
+               + "/index.htm\r\n[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1publish\r\n2=new1sub1\r\n3=" + site
+               + "/index.htm\r\n4=" + site
+               + "/logo.gif\r\n[new1publish]\r\nChildren=0\r\nTEXT=Publish\r\nPARENT=new1\r\n[new1sub1]\r\n"
+                 "Children=0\r\nTEXT=Old pages\r\nPARENT=new1\r\n";
+    }
+
+    ProjectTree tree;
+    std::unique_ptr<ProjectStore> store;
+};
+
+TEST_F(Store, ExampleStoreLoadsWithSubFoldersAboveFiles)
+{
+    ASSERT_TRUE(load(exampleStore()));
+    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](9)\n"
+                                     "  index.htm[importindex.htm](6)\n"
+                                     "Home page[new1](1)\n"
+                                     "  Old pages[new1sub1](1)\n"
+                                     "  Publish[new1publish](4)\n"
+                                     "  index.htm[new1index.htm](6)\n"
+                                     "  logo.gif[new1logo.gif](12)\n"
+                                     "Removed[trash](7)\n"));
+    EXPECT_EQ(tree.projectCount(), 1);
+    EXPECT_EQ(tree.node(QStringLiteral("new1logo.gif"))->tag, path(QStringLiteral("site/logo.gif")));
+    EXPECT_EQ(tree.node(QStringLiteral("new1publish"))->expandedImage, ProjectImage::PublishOpen);
+    EXPECT_EQ(tree.node(QStringLiteral("new1"))->expandedImage, ProjectImage::FolderOpen);
+
+    // Written back, the structure is the same; loading it again gives the same tree apart from
+    // the sub folders' order, which every load reverses.
+    ASSERT_TRUE(save());
+    const QByteArray written = readFile(storePath());
+    EXPECT_TRUE(written.contains("[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1sub1\r\n2=new1publish\r\n"));
+    EXPECT_TRUE(written.contains("[new1sub1]\r\nChildren=0\r\nTEXT=Old pages\r\nPARENT=new1\r\n"));
+    ASSERT_TRUE(reload());
+    EXPECT_EQ(tree.node(QStringLiteral("new1"))->children.at(0)->key, QStringLiteral("new1publish"));
+    EXPECT_EQ(tree.size(), 8);
+}
+
+TEST_F(Store, AbsentStoreGivesTheDefaultProjectAndWritesNothing)
+{
+    store = std::make_unique<ProjectStore>(storePath());
+    ASSERT_TRUE(store->read());
+    CreateSpecialFolders(tree);
+    ASSERT_TRUE(store->LoadProjectView(tree));
+    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](9)\nNew Project 1[new1](1)\n  Publish[new1publish](4)\n"
+                                     "Removed[trash](7)\n"));
+    EXPECT_EQ(tree.projectCount(), 1);
+    EXPECT_FALSE(QFile::exists(storePath()));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(readFile(storePath()),
+              QByteArray("[Settings]\r\nimport=0\r\ntrash=0\r\nUserDefined=1\r\n[new1]\r\nChildren=1\r\n"
+                         "TEXT=New Project 1\r\n1=new1publish\r\n[new1publish]\r\nChildren=0\r\nTEXT=Publish\r\n"
+                         "PARENT=new1\r\n"));
+}
+
+TEST_F(Store, SavingKeepsKeysItDoesNotWrite)
+{
+    ASSERT_TRUE(load("[Settings]\r\nimport=5\r\nUserDefined=1\r\n[import]\r\n1=/a/1.txt\r\n2=/a/2.txt\r\n3=/a/3.txt\r\n"
+                     "4=/a/4.txt\r\n5=/a/5.txt\r\n[new1]\r\nTEXT=P\r\n[old]\r\nx=y\r\n"));
+    ProjectNode *recent = tree.recentFiles();
+    ASSERT_EQ(recent->children.size(), 5);
+    tree.remove(recent->children.at(0));
+    tree.remove(recent->children.at(0));
+    ASSERT_TRUE(save());
+    const QByteArray written = readFile(storePath());
+    EXPECT_TRUE(written.contains("[import]\r\n1=/a/3.txt\r\n2=/a/4.txt\r\n3=/a/5.txt\r\n4=/a/4.txt\r\n5=/a/5.txt\r\n"));
+    EXPECT_TRUE(written.contains("[old]\r\nx=y\r\n"));
+    ASSERT_TRUE(reload());
+    EXPECT_EQ(tree.recentFiles()->children.size(), 3);
+}
+
+TEST_F(Store, AddFileNodeChoosesImagesAndRefusesDuplicateNames)
+{
+    CreateSpecialFolders(tree);
+    const QString r = QStringLiteral("import");
+    struct Row { const char *path; int image; };
+    const Row rows[] = {
+        {"/w/a.htm", ProjectImage::HtmlFile}, {"/w/b.HTML", ProjectImage::HtmlFile},
+        {"/w/c.shtml", ProjectImage::HtmlFile}, {"/w/README", ProjectImage::PlainFile},
+        {"/w.d/noext", ProjectImage::PlainFile},
+    };
+    for (const Row &row : rows) {
+        ASSERT_TRUE(AddFileNode(r, QLatin1String(row.path), tree)) << row.path;
+        EXPECT_EQ(tree.node(r + FileNameOf(QLatin1String(row.path)))->image, row.image) << row.path;
+    }
+    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/x.gif"), tree));
+    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/y.GIF"), tree));
+    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/p.exe"), tree));
+    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/q.exe"), tree));
+    const int gif = tree.node(QStringLiteral("importx.gif"))->image;
+    EXPECT_GE(gif, ProjectImage::kFirstFileIcon);
+    EXPECT_EQ(tree.node(QStringLiteral("importy.gif"))->image, gif); // one icon per extension
+    EXPECT_NE(tree.node(QStringLiteral("importp.exe"))->image, tree.node(QStringLiteral("importq.exe"))->image);
+    EXPECT_EQ(tree.iconCount(), 3);
+
+    // One folder cannot hold two files of one name, even from different directories.
+    EXPECT_FALSE(AddFileNode(r, QStringLiteral("/other/a.htm"), tree));
+    EXPECT_FALSE(AddFileNode(r, QStringLiteral("/w/dir/"), tree));
+    EXPECT_FALSE(AddFileNode(QStringLiteral("nosuchfolder"), QStringLiteral("/w/z.txt"), tree));
+    EXPECT_FALSE(AddFileNode(r, QStringLiteral("/w/line\nbreak.txt"), tree));
+    EXPECT_TRUE(AddFileNode(QStringLiteral("trash"), QStringLiteral("/other/a.htm"), tree));
+    EXPECT_TRUE(AddFileNode(r, QStringLiteral("/home/jürgen/Seiten/übersicht.htm"), tree));
+}
+
+// Bad stores: each ends in the tree the loader can build, a Load Error, never a crash or a hang.
+TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
+{
+    struct Row {
+        const char *name;
+        QByteArray store;
+        bool ok;
+        int projects;
+        int nodes;
+    };
+    const Row rows[] = {
+        {"missing parent", "[Settings]\nUserDefined=1\n[new1]\nTEXT=P\nChildren=2\n1=/a/x.txt\n2=new1sub1\n[new1sub1]\nPARENT=new7\n",
+         false, 1, 4},
+        {"names itself as parent", "[Settings]\nUserDefined=1\n[new1]\nTEXT=P\nChildren=1\n1=new1sub1\n[new1sub1]\nPARENT=new1sub1\n",
+         false, 1, 3},
+        {"cycle", "[Settings]\nUserDefined=1\n[new1]\nTEXT=P\nChildren=1\n1=new1sub1\n[new1sub1]\nPARENT=new1\nChildren=1\n"
+                  "1=new1sub2\n[new1sub2]\nPARENT=new1sub1\nChildren=1\n1=new1sub1\n",
+         false, 1, 5},
+        {"folder listed twice", "[Settings]\nUserDefined=1\n[new1]\nChildren=2\n1=new1sub1\n2=new1sub1\n[new1sub1]\nPARENT=new1\n",
+         false, 1, 4},
+        {"parent is a file", "[Settings]\nUserDefined=1\n[new1]\nChildren=2\n1=/a/x\n2=new1sub1\n[new1sub1]\nPARENT=new1x\n",
+         false, 1, 4},
+        {"duplicate files skipped", "[Settings]\nimport=3\nUserDefined=1\n[import]\n1=/a/x.htm\n2=/b/x.htm\n3=/c/y.htm\n[new1]\n",
+         true, 1, 5},
+        {"non-numeric counts", "[Settings]\nimport=lots\ntrash=\nUserDefined=one\n[import]\n1=/a/x.htm\n",
+         true, 1, 4},
+        {"negative counts", "[Settings]\nimport=-3\nUserDefined=-1\n[import]\n1=/a/x.htm\n", true, 1, 4},
+        {"2^31 counts", "[Settings]\nimport=2147483648\nUserDefined=2147483648\n[import]\n1=/a/x.htm\n[new1]\nTEXT=P\n"
+                        "Children=2147483648\n1=/a/y.htm\n[new2]\nTEXT=Q\n",
+         true, 2, 6},
+        {"binary junk", QByteArray(1, '\0') + QByteArray("\xff\xfe[Settings\x01]\n\x1a\x1a=\n[Settings]\nUserDefined=\x80\x81\n"),
+         true, 1, 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(load(row.store), row.ok);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(tree.projectCount(), row.projects);
+        EXPECT_EQ(tree.size(), row.nodes);
+        EXPECT_TRUE(tree.removedFolder() && tree.recentFiles());
+    }
+}
+
+TEST_F(Store, FirstSaveAfterAFailedLoadKeepsTheStoreAsBackup)
+{
+    const QByteArray broken = "[Settings]\r\nUserDefined=2\r\n[new1]\r\nTEXT=Mine\r\nChildren=1\r\n1=new1sub1\r\n"
+                              "[new1sub1]\r\nPARENT=gone\r\n[new2]\r\nTEXT=Never loaded\r\n";
+    writeFile(QStringLiteral("projects.dat.bak"), "older backup");
+    ASSERT_FALSE(load(broken));
+    QString notice;
+    ASSERT_TRUE(save(&notice));
+    EXPECT_TRUE(notice.contains(QLatin1String("projects.dat.bak"))) << notice.toStdString();
+    EXPECT_EQ(readFile(storePath() + QStringLiteral(".bak")), broken);
+    // Later saves leave the backup alone.
+    notice.clear();
+    writeFile(QStringLiteral("projects.dat.bak"), "kept");
+    ASSERT_TRUE(save(&notice));
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(readFile(storePath() + QStringLiteral(".bak")), QByteArray("kept"));
+    // A clean load makes no backup.
+    QFile::remove(storePath() + QStringLiteral(".bak"));
+    ASSERT_TRUE(reload());
+    ASSERT_TRUE(save(&notice));
+    EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral(".bak")));
+}
+
+TEST_F(Store, LargeStoresLoadQuickly)
+{
+    QByteArray s = "[Settings]\r\nimport=20000\r\nUserDefined=1\r\n[import]\r\n";
+    for (int i = 1; i <= 20000; ++i)
+        s += QByteArray::number(i) + "=/data/f" + QByteArray::number(i) + "." + QByteArray::number(i % 7) + "x\r\n";
+    s += "[new1]\r\nTEXT=P\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(load(s));
+    EXPECT_EQ(tree.recentFiles()->children.size(), 20000);
+    ASSERT_TRUE(save());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(tree.iconCount(), 7);
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+#include "support/testenv.h"
+
+#include "app/mainwindow.h"
+#include "document/documentsession.h"
+#include "platform/editorcontrol.h"
+#include "projects/projectview.h"
+#include "util/textcodec.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+using namespace tw;
+
+namespace {
+
+// The main window started on a store with one project (Publish folder, sub folder, two real
+// files) and a file in Recent Files.
+class Pane : public test::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        page = writeFile(QStringLiteral("site/index.htm"), "<P>hello</P>");
+        text = writeFile(QStringLiteral("site/notes.txt"), QByteArray(1234567, 'x'));
+        writeFile(QStringLiteral("projects.dat"),
+                  "[Settings]\r\nimport=1\r\ntrash=0\r\nUserDefined=1\r\n[import]\r\n1=" + page.toUtf8()
+                      + "\r\n[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1publish\r\n2=new1sub1\r\n3="
+                      + page.toUtf8() + "\r\n4=" + text.toUtf8()
+                      + "\r\n[new1publish]\r\nChildren=0\r\nTEXT=Publish\r\nPARENT=new1\r\n[new1sub1]\r\n"
+                        "Children=0\r\nTEXT=Old pages\r\nPARENT=new1\r\n");
+        w = std::make_unique<MainWindow>();
+        w->startUp(QString());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        view = w->findChild<ProjectView *>(QStringLiteral("project"));
+        ASSERT_TRUE(view);
+    }
+    void TearDown() override
+    {
+        if (w) {
+            w->document()->setDirty(false);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->close();
+        }
+        w.reset();
+        TempHome::TearDown();
+    }
+    ProjectNode *n(const char *key) const { return view->tree().node(QLatin1String(key)); }
+    QAction *item(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
+    QPoint at(const char *key) const
+    {
+        QTreeWidgetItem *i = view->itemOf(n(key));
+        view->scrollToItem(i);
+        return view->visualItemRect(i).center();
+    }
+    void click(const char *key, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(view->viewport(), button, {}, at(key));
+    }
+    QString status() const { return w->statusText(); }
+    QStringList itemTexts(QTreeWidgetItem *parent = nullptr) const
+    {
+        QStringList texts;
+        const int count = parent ? parent->childCount() : view->topLevelItemCount();
+        for (int i = 0; i < count; ++i)
+            texts << (parent ? parent->child(i) : view->topLevelItem(i))->text(0);
+        return texts;
+    }
+
+    QString page, text;
+    std::unique_ptr<MainWindow> w;
+    ProjectView *view = nullptr;
+};
+
+TEST_F(Pane, ShowsTheStoreAndWritesItBackAtShutdown)
+{
+    EXPECT_EQ(itemTexts(), QStringList({"Recent Files", "Home page", "Removed"}));
+    EXPECT_EQ(itemTexts(view->topLevelItem(1)), QStringList({"Old pages", "Publish", "index.htm", "notes.txt"}));
+    EXPECT_EQ(itemTexts(view->topLevelItem(0)), QStringList({"index.htm"}));
+
+    // Opening a file records it under Recent Files (once).
+    const QString other = writeFile(QStringLiteral("other.htm"), "x");
+    prompts.answerFile(other);
+    w->findChild<QAction *>(QStringLiteral("mnuOpen"))->trigger();
+    EXPECT_EQ(itemTexts(view->topLevelItem(0)), QStringList({"index.htm", "other.htm"}));
+
+    w->close();
+    const QByteArray stored = readFile(path(QStringLiteral("projects.dat")));
+    EXPECT_TRUE(stored.contains("[Settings]\r\nimport=2\r\n")) << stored.constData();
+    EXPECT_TRUE(stored.contains("2=" + other.toUtf8()));
+    EXPECT_TRUE(stored.contains("[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1sub1\r\n2=new1publish\r\n"));
+}
+
+TEST_F(Pane, PopupsByNodeKind)
+{
+    EXPECT_EQ(view->preparePopup(n("new1index.htm"))->defaultAction(), item("popOpen"));
+    EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpenAssociated"));
+    w->settings().associations = QStringLiteral(".css .txt");
+    EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpen"));
+    EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->objectName(), QStringLiteral("popHTML"));
+
+    QMenu *folders = view->preparePopup(n("new1"));
+    EXPECT_EQ(folders->title(), QStringLiteral("folders"));
+    EXPECT_EQ(item("popExpand")->text(), n("new1")->expanded ? QStringLiteral("Collapse...") : QStringLiteral("Expand.."));
+    EXPECT_EQ(folders->defaultAction(), item("popExpand"));
+    EXPECT_EQ(item("popProjBuilder")->text(), QStringLiteral("Project  Builder..."));
+
+    struct Row { const char *key; bool trash, upload; };
+    for (const Row &row : {Row{"new1publish", false, true}, Row{"trash", true, false}, Row{"import", false, false}}) {
+        SCOPED_TRACE(row.key);
+        QMenu *special = view->preparePopup(n(row.key));
+        ASSERT_TRUE(special);
+        EXPECT_EQ(special->defaultAction(), item("popSpecialExpand"));
+        EXPECT_EQ(item("popEmptyTrash")->isVisible(), row.trash);
+        EXPECT_EQ(item("popDeleteTrash")->isVisible(), row.trash);
+        EXPECT_EQ(item("popUpload")->isVisible(), row.upload);
+        EXPECT_EQ(item("popUploadSettings")->isVisible(), row.upload);
+        EXPECT_EQ(item("mnuB28")->isVisible(), row.trash || row.upload);
+    }
+    EXPECT_FALSE(item("popUpload")->isEnabled());
+    EXPECT_FALSE(item("mnuProjectBuilder")->isEnabled());
+
+    // Right-clicking empty space shows nothing; a node shows its popup.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(5, view->viewport()->height() - 3));
+    for (QMenu *m : view->findChildren<QMenu *>())
+        EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
+    click("new1notes.txt", Qt::RightButton);
+    EXPECT_TRUE(view->findChild<QMenu *>(QStringLiteral("popHTML"))->isVisible());
+    EXPECT_EQ(view->currentNode(), n("new1notes.txt"));
+    view->findChild<QMenu *>(QStringLiteral("popHTML"))->close();
+}
+
+TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
+{
+    click("new1notes.txt");
+    EXPECT_EQ(status(), QStringLiteral("File: ") + text + QStringLiteral("   Size: 1 meg(s)"));
+    click("trash");
+    EXPECT_EQ(status(), QStringLiteral("Documents that you don't want anymore go here. Use it like the recycle bin!"));
+    QFile::remove(text);
+    click("new1notes.txt");
+    EXPECT_EQ(status(), QStringLiteral("File no longer exists."));
+    EXPECT_FALSE(n("new1notes.txt"));
+    EXPECT_EQ(itemTexts(view->topLevelItem(1)), QStringList({"Old pages", "Publish", "index.htm"}));
+    // Expanding an empty folder is refused.
+    view->setCurrentNode(n("new1sub1"));
+    item("popExpand")->trigger();
+    EXPECT_EQ(status(), QStringLiteral("No Files in folder"));
+}
+
+TEST_F(Pane, DeleteKeyAndFileDeletion)
+{
+    for (const char *special : {"import", "trash", "new1publish"}) {
+        view->setCurrentItem(view->itemOf(n(special)));
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_TRUE(n(special)) << special;
+    }
+    view->setCurrentItem(view->itemOf(n("new1index.htm")));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_FALSE(n("new1index.htm"));
+    EXPECT_TRUE(n("trashindex.htm"));
+
+    view->setCurrentItem(view->itemOf(n("new1")));
+    prompts.answerMessage(Prompts::Ok);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("There has to be at least 1 project folder.."));
+    EXPECT_EQ(prompts.asked.last().caption, QStringLiteral("Remove"));
+    EXPECT_TRUE(n("new1"));
+
+    // Deleting from disk only after Yes.
+    view->setCurrentNode(n("new1notes.txt"));
+    prompts.answerMessage(Prompts::No);
+    item("popDelete")->trigger();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Are you sure you want to delete the file ") + text + QLatin1Char('?'));
+    EXPECT_EQ(prompts.asked.last().style, Prompts::YesNo | Prompts::Question);
+    EXPECT_TRUE(QFile::exists(text));
+    prompts.answerMessage(Prompts::Yes);
+    item("popDelete")->trigger();
+    EXPECT_FALSE(QFile::exists(text));
+    EXPECT_FALSE(n("new1notes.txt"));
+
+    // Delete Files in Trash deletes each file and reports the ones that fail.
+    AddFileNode(QStringLiteral("trash"), path(QStringLiteral("never-there.htm")), view->tree());
+    view->setCurrentNode(n("trash"));
+    prompts.answerMessage(Prompts::Yes);
+    prompts.answerMessage(Prompts::Ok);
+    item("popDeleteTrash")->trigger();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Error deleting ") + path(QStringLiteral("never-there.htm")));
+    EXPECT_FALSE(QFile::exists(page));
+    EXPECT_TRUE(n("trash")->children.isEmpty());
+}
+
+TEST_F(Pane, OnlyFoldersAreRenamedAndNeverToNothing)
+{
+    QTreeWidgetItem *project = view->itemOf(n("new1"));
+    project->setText(0, QStringLiteral("   "));
+    EXPECT_EQ(project->text(0), QStringLiteral("Home page"));
+    project->setText(0, QStringLiteral("My site"));
+    EXPECT_EQ(n("new1")->text, QStringLiteral("My site"));
+    EXPECT_TRUE(project->flags() & Qt::ItemIsEditable);
+    for (const char *key : {"new1index.htm", "new1publish", "import", "trash"})
+        EXPECT_FALSE(view->itemOf(n(key))->flags() & Qt::ItemIsEditable) << key;
+}
+
+TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
+{
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at("new1index.htm"));
+    EXPECT_EQ(w->document()->currentFile(), page);
+    EXPECT_EQ(w->rich()->text(), QStringLiteral("<P>hello</P>"));
+
+    const QString latin = writeFile(QStringLiteral("site/latin.txt"), "caf\xe9 \x80");
+    ASSERT_TRUE(AddFileNode(QStringLiteral("new1"), latin, view->tree()));
+    w->rich()->setSelection(3, 5); // "hello"
+    view->setCurrentNode(n("new1latin.txt"));
+    item("mnuInsertFile")->trigger();
+    EXPECT_EQ(w->rich()->text(), QStringLiteral("<P>café €</P>"));
+    const QString binary = writeFile(QStringLiteral("site/bin.txt"), "a\x1a" "b");
+    ASSERT_TRUE(AddFileNode(QStringLiteral("new1"), binary, view->tree()));
+    view->setCurrentNode(n("new1bin.txt"));
+    item("mnuInsertFile")->trigger();
+    EXPECT_EQ(w->rich()->text(), QStringLiteral("<P>café €</P>"));
+}
+
+TEST_F(Pane, DropsOfFilesAndNodes)
+{
+    const QString dropped = writeFile(QStringLiteral("dropped.gif"), "GIF");
+    view->dropFiles(n("new1publish"), {dropped});
+    EXPECT_TRUE(n("new1dropped.gif")); // into the Publish folder's project
+    view->dropFiles(n("import"), {writeFile(QStringLiteral("x.htm"), "")});
+    EXPECT_FALSE(n("importx.htm"));
+
+    // Left button within the project: moved.
+    view->dropNode(n("new1sub1"), QStringLiteral("new1dropped.gif"), Qt::LeftButton, QPoint());
+    EXPECT_TRUE(n("new1sub1dropped.gif"));
+    EXPECT_FALSE(n("new1dropped.gif"));
+    // Into the Publish folder, dropped on a file there: copied into its folder.
+    view->dropNode(n("new1publish"), QStringLiteral("new1sub1dropped.gif"), Qt::LeftButton, QPoint());
+    EXPECT_TRUE(n("new1publishdropped.gif"));
+    view->dropNode(n("new1publishdropped.gif"), QStringLiteral("new1sub1dropped.gif"), Qt::LeftButton, QPoint());
+    EXPECT_EQ(status(), QStringLiteral("File already Exists.. Copy Canceled"));
+    EXPECT_TRUE(n("new1sub1dropped.gif"));
+
+    // Right button: the drag popup, Move Here... by default inside one project.
+    view->dropNode(n("new1"), QStringLiteral("new1sub1dropped.gif"), Qt::RightButton, QPoint(10, 10));
+    QMenu *drag = view->dragPopup();
+    EXPECT_TRUE(drag->isVisible());
+    EXPECT_EQ(drag->defaultAction(), item("popMove"));
+    drag->close();
+    item("popMove")->trigger();
+    EXPECT_TRUE(n("new1dropped.gif"));
+    EXPECT_FALSE(n("new1sub1dropped.gif"));
+    view->dropNode(n("import"), QStringLiteral("new1dropped.gif"), Qt::RightButton, QPoint(10, 10));
+    EXPECT_EQ(drag->defaultAction(), item("popCopy"));
+    drag->close();
+    item("popCopy")->trigger();
+    EXPECT_TRUE(n("importdropped.gif"));
+    item("popCopy")->trigger();
+    EXPECT_EQ(status(), QStringLiteral("File already exists... Copy Canceled"));
+}
+
+TEST_F(Pane, NewFilesAndFolders)
+{
+    view->setCurrentNode(n("new1index.htm"));
+    prompts.answerFile(path(QStringLiteral("site/fresh")));
+    item("popNewhtml")->trigger();
+    const QString fresh = path(QStringLiteral("site/fresh.htm"));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(w->document()->currentFile(), fresh);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("fresh.htm - Tagwright *BETA*"));
+    EXPECT_TRUE(n("new1fresh.htm"));
+
+    item("popNewProject2")->trigger();
+    item("popNewProject2")->trigger();
+    EXPECT_EQ(n("new3")->text, QStringLiteral("New Project 3"));
+    EXPECT_EQ(view->tree().topLevel().at(3)->key, QStringLiteral("new3"));
+    EXPECT_EQ(view->tree().topLevel().last()->key, QStringLiteral("trash"));
+    view->setCurrentNode(n("new2"));
+    item("popRemoveProject")->trigger();
+    EXPECT_EQ(n("new2")->text, QStringLiteral("New Project 3"));
+    EXPECT_EQ(view->tree().projectCount(), 2);
+}
+
+} // namespace
