@@ -107,8 +107,8 @@ void ProjectView::createImages()
     m_images[ProjectImage::Folder] = folder;
     m_images[ProjectImage::FolderOpen] = folderOpen;
     m_images[ProjectImage::PlainFile] = file;
-    m_images[ProjectImage::Publish] = badged(folder, QColor(0x2a, 0x7a, 0xd5));
-    m_images[ProjectImage::PublishOpen] = badged(folderOpen, QColor(0x2a, 0x7a, 0xd5));
+    m_images[ProjectImage::Publish] = badged(folder, QColor(0xd0, 0x3a, 0x2a));
+    m_images[ProjectImage::PublishOpen] = badged(folderOpen, QColor(0xd0, 0x3a, 0x2a));
     m_images[ProjectImage::HtmlFile] = QIcon::fromTheme(QStringLiteral("text-html"), badged(file, QColor(0xe0, 0x6c, 0x1f)));
     m_images[ProjectImage::Removed] = QIcon::fromTheme(QStringLiteral("user-trash"), s->standardIcon(QStyle::SP_TrashIcon));
     m_images[ProjectImage::RemovedOpen] = QIcon::fromTheme(QStringLiteral("user-trash-full"), m_images[ProjectImage::Removed]);

@@ -228,6 +228,20 @@ TEST_F(Store, FirstSaveAfterAFailedLoadKeepsTheStoreAsBackup)
     EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral(".bak")));
 }
 
+TEST_F(Store, LongPathsAndNamesSurviveARoundTrip)
+{
+    const QString deep = QStringLiteral("/d/") + QString(300, QLatin1Char('n')) + QStringLiteral("/page.htm");
+    CreateSpecialFolders(tree);
+    store = std::make_unique<ProjectStore>(storePath());
+    ASSERT_TRUE(store->LoadProjectView(tree));
+    ASSERT_TRUE(AddFileNode(QStringLiteral("new1"), deep, tree));
+    tree.setText(tree.node(QStringLiteral("new1")), QString(280, QLatin1Char('t')));
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(reload());
+    EXPECT_EQ(tree.node(QStringLiteral("new1page.htm"))->tag, deep);
+    EXPECT_EQ(tree.node(QStringLiteral("new1"))->text.size(), 280);
+}
+
 TEST_F(Store, LargeStoresLoadQuickly)
 {
     QByteArray s = "[Settings]\r\nimport=20000\r\nUserDefined=1\r\n[import]\r\n";

@@ -7,6 +7,10 @@
 #include "util/textcodec.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -258,6 +262,26 @@ TEST_F(Pane, DropsOfFilesAndNodes)
     EXPECT_TRUE(n("importdropped.gif"));
     item("popCopy")->trigger();
     EXPECT_EQ(status(), QStringLiteral("File already exists... Copy Canceled"));
+}
+
+TEST_F(Pane, FilesFromTheFileManagerAreTakenAsCopies)
+{
+    const QString dropped = writeFile(QStringLiteral("from-desktop.png"), "PNG");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    const QPointF where = at("new1sub1");
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(where.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(view->currentItem(), view->itemOf(n("new1sub1")));
+    QDropEvent drop(where, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    // The file manager must never be told to move (and so delete) the user's file.
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(n("new1sub1from-desktop.png"));
+    EXPECT_TRUE(QFile::exists(dropped));
 }
 
 TEST_F(Pane, NewFilesAndFolders)
