@@ -3,10 +3,12 @@
 #include "authoring/authoringcommands.h"
 #include "document/documentsession.h"
 #include "document/editcommands.h"
+#include "document/tagpopup.h"
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "projects/projectview.h"
+#include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
 #include "util/screen.h"
 #include "util/utility.h"
@@ -77,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_ws.layout = [this] { layoutParts(); };
     m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
     m_edit = new EditCommands(m_ws, this);
+    m_search = new SearchController(m_ws, this);
     Prompts::setParentWindow(this);
     resize(800, 600);
 }
@@ -309,6 +312,8 @@ void MainWindow::startUp(const QString &commandLine)
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
         DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
+    m_tips = new TagTips(m_ws, this); // loaded hidden
+    m_ws.tips = m_tips;
     EnforceSettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
     if (!secretNotice.isEmpty())
@@ -487,6 +492,8 @@ bool MainWindow::shutDown()
     m_settings.lastOpenFile = m_doc->currentFile();
     WindowSettings w;
     w.tVisible = !m_toolbarFrame->isHidden();
+    if (m_tips)
+        m_tips->unload();
     w.t2Visible = !m_tagToolbarFrame->isHidden();
     w.t2Pos = leftTwips(m_tagToolbarFrame);
     if (w.t2Pos == kTagToolbarParked && m_toolbarFrame->isHidden())

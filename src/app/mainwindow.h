@@ -19,6 +19,8 @@ class DocumentSession;
 class EditCommands;
 class EditorControl;
 class ProjectView;
+class SearchController;
+class TagTips;
 
 // The program's window: editor, project pane, both toolbars, status bar and menus; it runs
 // start-up and shutdown and lays its parts out.
@@ -84,6 +86,8 @@ private:
     EditorControl *m_rich = nullptr;
     DocumentSession *m_doc = nullptr;
     EditCommands *m_edit = nullptr;
+    SearchController *m_search = nullptr;
+    TagTips *m_tips = nullptr;
     AuthoringCommands *m_authoring = nullptr;
     QTreeWidget *m_project = nullptr;
     ProjectView *m_projectView = nullptr;

@@ -12,6 +12,7 @@ namespace tw {
 class EditorControl;
 class DocumentSession;
 struct Settings;
+class TagTips;
 
 // What the subsystems reach of the main window: its editor, document, settings and program-wide
 // state, its actions and menus by object name, and a few window services. Filled by the window.
@@ -23,6 +24,8 @@ struct Workspace
     Settings *settings = nullptr;
     QString quoteChar;
     int optionsPage = 1;
+    // The tag popup; hidden by commands that change the text around the caret. Null before start-up.
+    TagTips *tips = nullptr;
 
     std::function<void(const QString &)> showStatus;
     std::function<void()> layout;

@@ -1,0 +1,89 @@
+// Replace All of a three-character string with 300,000 occurrences in a 10 MB document, in an
+// offscreen editor, beside sed doing the same replacement on the same file.
+#include "benchsupport.h"
+
+#include "platform/editorcontrol.h"
+#include "search/editorsearch.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tw;
+
+namespace {
+
+// 10 MB of HTML-like text holding exactly `occurrences` of "abc" (mixed letter case when `mixed`).
+QByteArray makeDocument(qint64 bytes, int occurrences, bool mixed)
+{
+    const QByteArray filler = "<P>Some text of a page, caf\xc3\xa9 and more.</P>\r\n";
+    QByteArray out;
+    out.reserve(bytes + 64);
+    const qint64 gap = bytes / occurrences - 3;
+    static const char *forms[] = {"abc", "ABC", "aBc", "Abc"};
+    for (int i = 0; i < occurrences; ++i) {
+        qint64 need = gap;
+        while (need > 0) {
+            const qint64 n = qMin<qint64>(need, filler.size());
+            out.append(filler.constData(), n);
+            need -= n;
+        }
+        out.append(mixed ? forms[i % 4] : "abc");
+    }
+    return out;
+}
+
+double sedSeconds(const QString &path, const QString &script, const QString &outPath)
+{
+    return bench::seconds([&] {
+        QProcess p;
+        p.setStandardOutputFile(outPath);
+        p.start(QStringLiteral("sed"), {script, path});
+        p.waitForFinished(-1);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("big.htm"));
+    const QString outPath = QDir(dir.path()).filePath(QStringLiteral("sed.htm"));
+    EditorControl rich;
+
+    struct Case { const char *name; bool mixed; bool matchCase; const char *sed; };
+    const Case cases[] = {
+        {"Match Case ticked      (sed s/abc/xyz/g) ", false, true, "s/abc/xyz/g"},
+        {"Match Case clear       (sed s/abc/xyz/gI)", true, false, "s/abc/xyz/gI"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray doc = makeDocument(10 << 20, 300000, c.mixed);
+        {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(doc);
+        }
+        double best = 1e9, bestSed = 1e9;
+        qsizetype count = 0;
+        for (int run = 0; run < 3; ++run) {
+            rich.setDocumentBytes(doc);
+            best = qMin(best, bench::seconds([&] {
+                count = EditorSearch::replaceAll(&rich, QStringLiteral("abc"), QStringLiteral("xyz"), 0, c.matchCase);
+            }));
+            bestSed = qMin(bestSed, sedSeconds(path, QLatin1String(c.sed), outPath));
+        }
+        QFile sedOut(outPath);
+        sedOut.open(QIODevice::ReadOnly);
+        const bool same = sedOut.readAll() == rich.documentBytes();
+        std::printf("%s: %lld replacements in %.1f MB, result %s sed's\n", c.name, (long long)count,
+                    doc.size() / 1048576.0, same ? "identical to" : "DIFFERENT from");
+        bench::report("Replace All in the editor", best, "s");
+        bench::report("sed", bestSed, "s");
+        bench::report("ratio editor / sed", best / bestSed, "x");
+    }
+    return 0;
+}

@@ -1,0 +1,244 @@
+#include "tagpopup.h"
+
+#include "tagcontext.h"
+#include "taghelp.h"
+#include "workspace.h"
+
+#include "platform/editorcontrol.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolTip>
+
+namespace tw {
+
+namespace {
+constexpr int kMaxSelectionLookup = 100;
+} // namespace
+
+TagPopup::TagPopup(EditorControl *rich, const Settings *settings, QWidget *owner)
+    : QFrame(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_rich(rich), m_settings(settings)
+{
+    setObjectName(QStringLiteral("Tips"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setPalette(QToolTip::palette());
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    m_label->setFont(font);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFocusPolicy(Qt::NoFocus);
+    m_label->installEventFilter(this);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    connect(m_timer1, &QTimer::timeout, this, &QWidget::hide);
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setSingleShot(true);
+    m_timer2->setInterval(100);
+    connect(m_timer2, &QTimer::timeout, this, [this] {
+        if (m_rich)
+            m_rich->setFocus();
+    });
+}
+
+QString TagPopup::text() const
+{
+    return m_label->text();
+}
+
+void TagPopup::showText(const QString &text, const QPoint &topLeft)
+{
+    m_label->setText(text);
+    m_label->adjustSize();
+    const int d = frameWidth();
+    const int margin = 2;
+    m_label->move(d + margin, d);
+    resize(m_label->width() + 2 * (d + margin), m_label->height() + 2 * d);
+    move(topLeft);
+    show();
+}
+
+void TagPopup::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_settings->closeTag > 0)
+        m_timer1->start(int(m_settings->closeTag) * 1000);
+}
+
+void TagPopup::hideEvent(QHideEvent *event)
+{
+    m_timer1->stop();
+    QFrame::hideEvent(event);
+}
+
+void TagPopup::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    giveFocusBack();
+}
+
+void TagPopup::giveFocusBack()
+{
+    // Passing the focus back at once every time could bounce it between the windows.
+    if (!m_lastFocus.isValid() || m_lastFocus.elapsed() > 1000) {
+        if (m_rich)
+            m_rich->setFocus();
+    } else {
+        m_timer2->start();
+    }
+    m_lastFocus.start();
+}
+
+bool TagPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label && event->type() == QEvent::MouseButtonPress) {
+        hide();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+TagTips::TagTips(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+{
+    m_popup = new TagPopup(ws.rich, ws.settings, ws.window);
+    EditorControl *rich = ws.rich;
+    connect(rich, &EditorControl::keyDown, this, &TagTips::onKeyDown);
+    connect(rich, &EditorControl::mouseDown, this, &TagTips::onMouseDown);
+    connect(rich, &QsciScintilla::selectionChanged, this, &TagTips::onSelectionChanged);
+}
+
+TagTips::~TagTips()
+{
+    unload();
+}
+
+void TagTips::unload()
+{
+    delete m_popup.data();
+}
+
+bool TagTips::isShown() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void TagTips::hide()
+{
+    if (isShown())
+        m_popup->hide();
+}
+
+bool TagTips::ShowTagHelp()
+{
+    const QString syntax = TagHelp::lookUp(&m_tipTag);
+    if (syntax.isEmpty())
+        return false;
+    ShowTipAtCaret(syntax);
+    return true;
+}
+
+void TagTips::ShowTipAtCaret(const QString &text)
+{
+    m_tipText = text;
+    if (!m_popup || (isShown() && m_popup->text() == text))
+        return;
+    EditorControl *rich = m_ws.rich;
+    const long pos = rich->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int x = int(rich->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos));
+    const int y = int(rich->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
+    const int line = int(rich->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
+    const int lineHeight = int(rich->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    // Just below the caret's line, so the text being typed stays visible.
+    const QPoint at = rich->viewport()->mapToGlobal(QPoint(x, y + lineHeight + 2));
+    m_popup->showText(text, at);
+}
+
+void TagTips::onKeyDown(QKeyEvent *event)
+{
+    const int key = event->key();
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Escape:
+        hide();
+        return;
+    default:
+        break;
+    }
+    const bool tagHelp = m_ws.settings->tagHelp;
+    const bool leftOrRight = key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!isShown() && !leftOrRight && tagHelp) {
+        // The key is not in the text yet: look up what the tag will read once it is.
+        const QString tag = TagContext::GetCurrentTag(m_ws.rich);
+        if (!tag.isEmpty() && !event->text().isEmpty()) {
+            m_tipTag = tag + event->text();
+            if (!ShowTagHelp())
+                hide();
+        }
+    } else if ((leftOrRight || key == Qt::Key_Backspace) && isShown()) {
+        // Look again once the editor has moved the caret or deleted the character.
+        QTimer::singleShot(0, this, &TagTips::reexamine);
+    }
+    const QString text = event->text();
+    if (tagHelp && (key == Qt::Key_Return || key == Qt::Key_Enter || text == QLatin1String("<")
+                    || text == QLatin1String(">")))
+        hide();
+}
+
+void TagTips::reexamine()
+{
+    if (!isShown())
+        return;
+    const QString tag = TagContext::GetCurrentTag(m_ws.rich);
+    if (tag.isEmpty()) {
+        hide();
+        return;
+    }
+    m_tipTag = tag;
+    if (!ShowTagHelp())
+        hide();
+}
+
+void TagTips::onMouseDown()
+{
+    hide();
+}
+
+void TagTips::onSelectionChanged()
+{
+    EditorControl *rich = m_ws.rich;
+    if (!m_ws.settings->autoCopy || rich->selLength() >= kMaxSelectionLookup)
+        return;
+    const QString selected = rich->selText();
+    // A selection over more than one line is not a tag, whatever its line breaks.
+    if (selected.contains(QLatin1Char('<')) && !selected.contains(QLatin1Char('\r'))
+        && !selected.contains(QLatin1Char('\n'))) {
+        m_tipTag = selected.endsWith(QLatin1Char('>')) ? selected.chopped(1) : selected;
+        ShowTagHelp();
+    } else if (!selected.isEmpty()) {
+        hide();
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,171 @@
+#include "platform/editorcontrol.h"
+#include "search/editorsearch.h"
+#include "support/testenv.h"
+#include "util/textcodec.h"
+
+#include <QElapsedTimer>
+
+using namespace tw;
+
+namespace {
+
+// The loop Replace All is defined by, driven by Find: find at or after the position, splice, go on
+// after the inserted replacement. Quadratic, so only for short texts.
+QString referenceReplaceAll(EditorControl &rich, const QString &find, const QString &with, qsizetype start,
+                            bool matchCase)
+{
+    const QString original = rich.text();
+    QString out = original.left(start);
+    qsizetype pos = start;
+    for (;;) {
+        const TextMatch m = EditorSearch::find(&rich, find, pos, matchCase, false);
+        if (!m.found())
+            break;
+        out += original.mid(pos, m.start - pos) + with;
+        pos = m.start + m.length;
+    }
+    return out + original.mid(pos);
+}
+
+class EditorSearchTest : public test::TempHome
+{
+protected:
+    void setText(const QString &text) { rich.setDocumentBytes(text.toUtf8()); }
+    EditorControl rich;
+};
+
+TEST_F(EditorSearchTest, ReplaceAllCases)
+{
+    struct Row {
+        const char *name;
+        QString text, find, with;
+        qsizetype start;
+        bool matchCase;
+        QString expected;
+        qsizetype count;
+    };
+    const Row rows[] = {
+        {"every a doubled once", "banana a", "a", "aa", 0, false, "baanaanaa aa", 4},
+        {"replacement holding the find text", "aXa", "a", "ba", 0, true, "baXba", 2},
+        {"case ignored, replacement as typed", "Cat CAT cat", "cat", "Dog", 0, false, "Dog Dog Dog", 3},
+        {"match case", "Cat CAT cat", "Cat", "dog", 0, true, "dog CAT cat", 1},
+        {"from the caret, earlier text kept", "cat cat cat", "cat", "x", 4, false, "cat x x", 2},
+        {"from the caret inside a match", "cat cat", "cat", "x", 1, false, "cat x", 1},
+        {"overlapping occurrences left to right", "aaaaa", "aa", "b", 0, false, "bba", 2},
+        {"produced text never matched again", "aab", "ab", "a", 0, false, "aa", 1},
+        {"regular-expression characters are plain", "a.*b a+b (x)", "a.*b", "R", 0, false, "R a+b (x)", 1},
+        {"brackets and backslashes", "[x] \\d [x]", "[x]", "\\1", 0, true, "\\1 \\d \\1", 2},
+        {"line breaks in the find text", "a\r\nb\r\nc", "\r\n", "\n", 0, false, "a\nb\nc", 2},
+        {"none found", "nothing here", "zzz", "y", 0, false, "nothing here", 0},
+        {"accented capitals", QStringLiteral("\u00C9cole \u00E9cole \u00C9COLE"), QStringLiteral("\u00E9cole"), "E",
+         0, false, "E E E", 3},
+        {"greek and cyrillic", QStringLiteral("\u03A3\u03C3 \u0416\u0436"), QStringLiteral("\u03C3"), "s", 0, false,
+         "ss \u0416\u0436", 2},
+        {"cyrillic, match case", QStringLiteral("\u0416\u0436"), QStringLiteral("\u0436"), "zh", 0, true,
+         QStringLiteral("\u0416zh"), 1},
+        {"characters outside the basic plane", QStringLiteral("a\U0001F600b\U0001F600"), QStringLiteral("\U0001F600"),
+         "!", 0, true, "a!b!", 2},
+        {"empty find text does nothing", "abc", "", "x", 0, false, "abc", 0},
+        {"empty replacement deletes", "a-b-c", "-", "", 0, false, "abc", 2},
+    };
+    for (const Row &row : rows) {
+        setText(row.text);
+        EXPECT_EQ(referenceReplaceAll(rich, row.find, row.with, row.start, row.matchCase), row.expected) << row.name;
+        EXPECT_EQ(EditorSearch::replaceAll(&rich, row.find, row.with, row.start, row.matchCase), row.count) << row.name;
+        EXPECT_EQ(rich.text(), row.expected) << row.name;
+    }
+}
+
+TEST_F(EditorSearchTest, FindAndReplaceAllAgreeOnWhatMatches)
+{
+    // Letters whose case folding is not plain ASCII, in documents of both kinds.
+    const QStringList texts{
+        QStringLiteral("Stra\u00DFe STRASSE strasse \u1E9E"),
+        QStringLiteral("\u212A kelvin K k \u017F s S \u0130 i I \u0131"),
+        QStringLiteral("\u00C5ngstr\u00F6m \u212Bngstr\u00F6m \u00E5NGSTR\u00D6M"),
+        QStringLiteral("\u03A3\u03C3\u03C2 \u1F08\u1F00 \u0410\u0430 \u01C5\u01C4\u01C6"),
+    };
+    const QStringList needles{QStringLiteral("ss"), QStringLiteral("\u00DF"), QStringLiteral("k"), QStringLiteral("s"),
+                              QStringLiteral("i"), QStringLiteral("\u00E5ngstr\u00F6m"), QStringLiteral("\u03C3"),
+                              QStringLiteral("\u01C6"), QStringLiteral("\u1F00")};
+    for (const QString &text : texts) {
+        for (const QString &needle : needles) {
+            for (bool matchCase : {false, true}) {
+                setText(text);
+                const QString expected = referenceReplaceAll(rich, needle, QStringLiteral("#"), 0, matchCase);
+                EditorSearch::replaceAll(&rich, needle, QStringLiteral("#"), 0, matchCase);
+                EXPECT_EQ(rich.text(), expected) << qPrintable(text) << " / " << qPrintable(needle);
+            }
+        }
+    }
+}
+
+TEST_F(EditorSearchTest, EightBitDocumentsFoldTheirLettersToo)
+{
+    // "café CAFÉ €uro" as 8-bit bytes, held by the editor through the 8-bit table.
+    rich.setDocumentBytes(TextCodec::toEditor8Bit("caf\xE9 CAF\xC9 \x80uro"));
+    EXPECT_EQ(EditorSearch::find(&rich, QStringLiteral("CAF\u00C9"), 0, false, false).start, 0);
+    EXPECT_EQ(EditorSearch::replaceAll(&rich, QStringLiteral("caf\u00E9"), QStringLiteral("tea"), 0, false), 2);
+    QByteArray bytes;
+    ASSERT_TRUE(TextCodec::fromEditor8Bit(rich.documentBytes(), &bytes));
+    EXPECT_EQ(bytes, QByteArray("tea tea \x80uro"));
+}
+
+TEST_F(EditorSearchTest, ReplaceAllIsOneUndoStepAlsoWhenNothingMatched)
+{
+    setText(QStringLiteral("one two one"));
+    EditorSearch::replaceAll(&rich, QStringLiteral("one"), QStringLiteral("1"), 0, false);
+    EXPECT_EQ(rich.text(), QStringLiteral("1 two 1"));
+    EXPECT_TRUE(rich.isModified());
+    rich.undo();
+    EXPECT_EQ(rich.text(), QStringLiteral("one two one"));
+    EXPECT_FALSE(rich.isUndoAvailable());
+
+    // No occurrence: the text is still assigned (as the same content), as one step.
+    EditorSearch::replaceAll(&rich, QStringLiteral("zzz"), QStringLiteral("1"), 0, false);
+    EXPECT_EQ(rich.text(), QStringLiteral("one two one"));
+    EXPECT_TRUE(rich.isUndoAvailable());
+}
+
+TEST_F(EditorSearchTest, NulAndWholeWords)
+{
+    rich.setDocumentBytes(QByteArray("a\0b\0c", 5));
+    EXPECT_EQ(EditorSearch::find(&rich, QString(QChar(0)), 0, false, false).start, 1);
+    EXPECT_EQ(EditorSearch::replaceAll(&rich, QString(QChar(0)), QStringLiteral("-"), 0, true), 2);
+    EXPECT_EQ(rich.documentBytes(), QByteArray("a-b-c"));
+
+    setText(QStringLiteral("concatenate cat"));
+    EXPECT_EQ(EditorSearch::find(&rich, QStringLiteral("cat"), 0, false, true).start, 12);
+    EXPECT_EQ(EditorSearch::find(&rich, QStringLiteral("cat"), 0, false, false).start, 3);
+    EXPECT_FALSE(EditorSearch::find(&rich, QStringLiteral("Cat"), 0, true, false).found());
+}
+
+TEST_F(EditorSearchTest, SelectionMatchesFollowsTheEditorsCaseRule)
+{
+    setText(QStringLiteral("\u00C9COLE ecole"));
+    rich.setSelection(0, 5);
+    EXPECT_TRUE(EditorSearch::selectionMatches(&rich, QStringLiteral("\u00E9cole"), false));
+    EXPECT_FALSE(EditorSearch::selectionMatches(&rich, QStringLiteral("\u00E9cole"), true));
+    EXPECT_FALSE(EditorSearch::selectionMatches(&rich, QStringLiteral("\u00E9col"), false)); // a part is not the whole
+    rich.setSelection(6, 0);
+    EXPECT_FALSE(EditorSearch::selectionMatches(&rich, QString(), false));
+}
+
+TEST_F(EditorSearchTest, LargeDocumentReplacesInLinearTime)
+{
+    // 50 MB with a million occurrences: the splicing loop would never finish.
+    QByteArray doc;
+    doc.reserve(50 << 20);
+    const QByteArray line = "<TD CLASS=\"cell\">Some text in a cell</TD> <td>\r\n";
+    while (doc.size() < (50 << 20))
+        doc += line;
+    rich.setDocumentBytes(doc);
+    const qsizetype expected = 2 * (doc.size() / line.size());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(EditorSearch::replaceAll(&rich, QStringLiteral("<td"), QStringLiteral("<TH"), 0, false), expected);
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_FALSE(rich.documentBytes().contains("<TD"));
+}
+
+} // namespace
