@@ -19,7 +19,8 @@ public:
     // Removing an entry that does not exist succeeds.
     static Result remove(const QString &account);
 
-    static constexpr int kTimeoutMs = 10000;
+    // Long enough for the desktop to ask the user to unlock the keyring.
+    static constexpr int kTimeoutMs = 20000;
 };
 
 } // namespace tw
