@@ -478,7 +478,10 @@ void ProjectView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     ProjectNode *node = nodeAt(pos);
-    if (node && node == m_press && !m_pressOnBranch)
+    // The release that ends a double click is not another click.
+    const bool secondClick = m_doubleClicked;
+    m_doubleClicked = false;
+    if (node && node == m_press && !m_pressOnBranch && !secondClick)
         nodeClick(node);
     if (event->button() == Qt::RightButton) {
         m_current = nodeAt(pos); // the click may have removed a missing file's node
@@ -492,6 +495,7 @@ void ProjectView::mouseReleaseEvent(QMouseEvent *event)
 void ProjectView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeWidget::mouseDoubleClickEvent(event);
+    m_doubleClicked = true;
     if (event->button() == Qt::LeftButton)
         nodeDoubleClick();
 }

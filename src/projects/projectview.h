@@ -121,6 +121,7 @@ private:
     QPoint m_pressPos;
     bool m_pressOnBranch = false;
     bool m_dragged = false;
+    bool m_doubleClicked = false;
     QString m_dragSourceKey;
     QString m_pendingSelect;
 

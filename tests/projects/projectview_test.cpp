@@ -306,4 +306,29 @@ TEST_F(Pane, NewFilesAndFolders)
     EXPECT_EQ(view->tree().projectCount(), 2);
 }
 
+class PaneStart : public test::TempHome {};
+
+TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
+{
+    const QByteArray broken = "[Settings]\r\nUserDefined=2\r\n[new1]\r\nTEXT=Mine\r\nChildren=1\r\n1=new1sub1\r\n"
+                              "[new1sub1]\r\nPARENT=elsewhere\r\n[new2]\r\nTEXT=Not reached\r\n";
+    writeFile(QStringLiteral("projects.dat"), broken);
+    prompts.answerMessage(Prompts::Ok);
+    {
+        MainWindow w;
+        w.startUp(QString());
+        ASSERT_FALSE(prompts.asked.isEmpty());
+        EXPECT_EQ(prompts.asked.first().caption, QStringLiteral("Load Error"));
+        EXPECT_EQ(prompts.asked.first().style, Prompts::Information);
+        EXPECT_TRUE(prompts.asked.first().text.startsWith(
+            QLatin1String("An error occured while trying to load your project profile...")));
+        auto *view = w.findChild<ProjectView *>(QStringLiteral("project"));
+        EXPECT_EQ(view->topLevelItemCount(), 3); // Recent Files, Mine, Removed
+        w.close();
+        EXPECT_TRUE(w.statusText().contains(QLatin1String("projects.dat.bak")));
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
+    EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
+}
+
 } // namespace
