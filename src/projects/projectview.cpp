@@ -15,6 +15,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -657,7 +658,8 @@ void ProjectView::dropFiles(ProjectNode *target, const QStringList &paths)
         return;
     const QString key = target->key;
     for (const QString &p : paths)
-        tw::AddFileNode(key, p, m_tree);
+        if (!QFileInfo(p).isDir()) // the tree holds file references; a directory would not open
+            tw::AddFileNode(key, p, m_tree);
 }
 
 void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::MouseButton button, const QPoint &at)

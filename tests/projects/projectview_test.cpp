@@ -234,6 +234,8 @@ TEST_F(Pane, DropsOfFilesAndNodes)
     EXPECT_TRUE(n("new1dropped.gif")); // into the Publish folder's project
     view->dropFiles(n("import"), {writeFile(QStringLiteral("x.htm"), "")});
     EXPECT_FALSE(n("importx.htm"));
+    view->dropFiles(n("new1"), {home()});
+    EXPECT_EQ(n("new1")->children.size(), 5);
 
     // Left button within the project: moved.
     view->dropNode(n("new1sub1"), QStringLiteral("new1dropped.gif"), Qt::LeftButton, QPoint());
