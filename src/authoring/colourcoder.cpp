@@ -53,7 +53,7 @@ QByteArray ColourCoder::sourceBytes(const QByteArray &editorBytes, int encoding,
     return editorBytes;
 }
 
-QByteArray ColourCoder::editorStyles(const QByteArray &source, const QByteArray &colours, int encoding, bool mapped)
+QByteArray ColourCoder::editorStyles(const QByteArray &source, QByteArray colours, int encoding, bool mapped)
 {
     unsigned char styleOf[256];
     for (int i = 0; i < 256; ++i)
@@ -61,12 +61,12 @@ QByteArray ColourCoder::editorStyles(const QByteArray &source, const QByteArray 
     styleOf[ColourCoding::Automatic] = kAutomaticStyle;
 
     if (!mapped) {
-        QByteArray styles = DocumentCodec::Encoding(encoding) == DocumentCodec::Encoding::Utf8Bom && source.size() >= 3
-            ? colours.mid(3)
-            : colours;
-        for (char &c : styles)
+        // The editor holds the text without its byte-order mark.
+        if (DocumentCodec::Encoding(encoding) == DocumentCodec::Encoding::Utf8Bom && source.startsWith("\xEF\xBB\xBF"))
+            colours.remove(0, 3);
+        for (char &c : colours)
             c = char(styleOf[(unsigned char)c]);
-        return styles;
+        return colours;
     }
     // 8-bit text is held in the editor as UTF-8: a byte takes one to three editor bytes.
     unsigned char width[256];
@@ -138,18 +138,23 @@ void ColourCoder::ReColor()
     const bool dirty = doc->isDirty();
     m_ws.showStatus(QStringLiteral("Re-Coloring text.."));
 
+    // The text stays as it is while the window keeps painting: the editor is read-only for the
+    // run, which also lets the conversion read the editor's own buffer without a copy.
+    const bool wasReadOnly = rich->SendScintilla(QsciScintillaBase::SCI_GETREADONLY) != 0;
+    rich->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
+    const auto *buffer = static_cast<const char *>(rich->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    const QByteArray editorBytes = QByteArray::fromRawData(buffer, rich->documentByteLength());
     const int encoding = int(doc->encoding());
     bool mapped = false;
-    const QByteArray source = sourceBytes(rich->documentBytes(), encoding, &mapped);
+    const QByteArray source = sourceBytes(editorBytes, encoding, &mapped);
     QByteArray colours;
     m_lastProgress = clock().elapsed();
     ColourCoding::convert(source, nullptr, &colours, [this](qsizetype chunk) { progress(chunk); });
     m_ws.showStatus(QStringLiteral("Finished color formatting..."));
 
-    QByteArray styles = editorStyles(source, colours, encoding, mapped);
-    colours = QByteArray();
+    QByteArray styles = editorStyles(source, std::move(colours), encoding, mapped);
+    rich->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, (unsigned long)wasReadOnly);
     defineStyles();
-    // The text cannot have changed meanwhile (input was held back); stay inside it regardless.
     const qsizetype length = qMin<qsizetype>(styles.size(), rich->documentByteLength());
     rich->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
     if (length > 0)

@@ -26,7 +26,7 @@ public:
     // The bytes the conversion reads for the editor's text (the document as it would be saved),
     // and the editor style of each byte of the editor's buffer for the conversion's colours.
     static QByteArray sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped);
-    static QByteArray editorStyles(const QByteArray &source, const QByteArray &colours, int encoding, bool mapped);
+    static QByteArray editorStyles(const QByteArray &source, QByteArray colours, int encoding, bool mapped);
 
 private:
     void defineStyles();

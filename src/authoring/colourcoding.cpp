@@ -90,13 +90,18 @@ inline char *convertByte(char *w, const char *d, qsizetype i, qsizetype chunkEnd
     }
 }
 
-// An output buffer written through a raw pointer, grown ahead of each piece.
+// An output buffer written through a raw pointer, grown ahead of each piece. With a sink, what
+// has been written is handed on whenever room is asked for and the buffer is large.
 class Writer
 {
 public:
-    explicit Writer(QByteArray *out) : m_out(out) {}
+    static constexpr qsizetype kFlushSize = qsizetype(1) << 20;
+
+    Writer(QByteArray *out, const Sink *sink) : m_out(out), m_sink(sink), m_data(out->data()) {}
     void ensure(qsizetype extra)
     {
+        if (m_sink && m_len >= kFlushSize)
+            flush();
         if (m_len + extra > m_out->size()) {
             m_out->resize(std::max(m_out->size() + m_out->size() / 2, m_len + extra));
             m_data = m_out->data();
@@ -110,37 +115,63 @@ public:
         std::memcpy(m_data + m_len, s, size_t(len));
         m_len += len;
     }
-    void finish() { m_out->truncate(m_len); }
+    void flush()
+    {
+        if (m_len > 0 && m_ok)
+            m_ok = (*m_sink)(m_data, m_len);
+        m_len = 0;
+    }
+    bool finish()
+    {
+        if (m_sink)
+            flush();
+        else
+            m_out->truncate(m_len);
+        return m_ok;
+    }
 
 private:
     QByteArray *m_out;
+    const Sink *m_sink;
     char *m_data = nullptr;
     qsizetype m_len = 0;
+    bool m_ok = true;
 };
 
-} // namespace
-
-QByteArray rtfPrologue()
+// Writes the byte without the switches a script block loses: escapes and paragraph marks only.
+inline char *convertPlainByte(char *w, char c)
 {
-    return QByteArray(kHeader) + QByteArray(kColourTable);
+    switch (c) {
+    case '\\': return put(w, "\\\\");
+    case '{': return put(w, "\\{");
+    case '}': return put(w, "\\}");
+    case '\r': return put(w, "\\par");
+    default: *w++ = c; return w;
+    }
 }
 
-void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const ChunkCallback &beforeChunk)
+// Whether removing the switches from the block's converted text could touch the document's own
+// text: only where the document has a backslash before a "c".
+bool blockNeedsLiteralRemoval(const char *d, qsizetype from, qsizetype to)
+{
+    for (const char *p = d + from, *end = d + to - 1; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
+        if (!p)
+            return false;
+        if (p[1] == 'c')
+            return true;
+    }
+    return false;
+}
+
+bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallback &beforeChunk)
 {
     const char *d = text.constData();
     const qsizetype n = text.size();
-    unsigned char *col = nullptr;
-    if (colours) {
-        colours->resize(n);
-        col = reinterpret_cast<unsigned char *>(colours->data());
-    }
-    QByteArray scratch;
-    Writer w(rtf ? rtf : &scratch);
-    if (rtf) {
-        rtf->clear();
-        w.ensure(n + n / 4 + 512);
-        w.append(kHeader, qsizetype(sizeof kHeader) - 1);
-        w.append(kColourTable, qsizetype(sizeof kColourTable) - 1);
+    if (w) {
+        w->ensure(qsizetype(sizeof kHeader) + qsizetype(sizeof kColourTable));
+        w->append(kHeader, qsizetype(sizeof kHeader) - 1);
+        w->append(kColourTable, qsizetype(sizeof kColourTable) - 1);
     }
 
     // Script blocks: from a "<SCRIPT" to the end of the first "</SCRIPT>" after it. A "<SCRIPT"
@@ -162,16 +193,17 @@ void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const
 
     unsigned char current = Automatic;
     bool inBlock = false;
-    QByteArray block; // the converted text of the open script block, switches included
+    bool literal = false; // the block's switches are removed from its text as a whole
+    QByteArray block;     // the converted text of such a block, switches included
     char blockBytes[kMaxGrowth];
 
     for (qsizetype chunk = 0, c0 = 0;; ++chunk, c0 += kChunkSize) {
         if (beforeChunk)
             beforeChunk(chunk);
         const qsizetype ce = std::min(n, c0 + kChunkSize);
-        if (rtf)
-            w.ensure((ce - c0) * kMaxGrowth + 64);
-        char *out = rtf ? w.pos() : nullptr;
+        if (w)
+            w->ensure((ce - c0) * kMaxGrowth + 64);
+        char *out = w ? w->pos() : nullptr;
         qsizetype i = c0;
         while (i < ce) {
             if (!inBlock && i != scriptStart) {
@@ -201,15 +233,21 @@ void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const
                 ++i;
                 continue;
             }
-            if (col)
-                col[i] = Script;
             if (!inBlock) {
                 // The tag switch in front of "<SCRIPT" stays outside the block.
                 inBlock = true;
+                if (col)
+                    col[i] = Script;
                 if (out) {
                     out = put(out, kTagSwitch);
-                    block.clear();
-                    block.append('<');
+                    literal = blockNeedsLiteralRemoval(d, scriptStart, scriptEnd);
+                    if (literal) {
+                        block.clear();
+                        block.append('<');
+                    } else {
+                        out = put(out, kScriptSwitch);
+                        *out++ = '<';
+                    }
                 }
                 ++i;
                 continue;
@@ -218,51 +256,98 @@ void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const
                 // The ">" of "</SCRIPT>": the block ends; its own text switch follows the block.
                 inBlock = false;
                 current = Plain;
-                if (out) {
+                if (col)
+                    col[i] = Script;
+                if (out && literal) {
                     block.append('>');
                     block = ReplaceAll(block, QByteArray(kTagSwitch), QByteArray());
                     block = ReplaceAll(block, QByteArray(kCommentSwitch), QByteArray());
                     block = ReplaceAll(block, QByteArray(kPlainSwitch), QByteArray());
-                    w.setPos(out);
-                    w.ensure(block.size() + (ce - i) * kMaxGrowth + 64);
-                    w.append(kScriptSwitch, qsizetype(sizeof kScriptSwitch) - 1);
-                    w.append(block.constData(), block.size());
-                    w.append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
-                    w.append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
-                    out = w.pos();
+                    w->setPos(out);
+                    w->ensure(block.size() + (ce - i) * kMaxGrowth + 64);
+                    w->append(kScriptSwitch, qsizetype(sizeof kScriptSwitch) - 1);
+                    w->append(block.constData(), block.size());
+                    w->append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
+                    w->append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
+                    out = w->pos();
                     block.clear();
+                } else if (out) {
+                    *out++ = '>';
+                    out = put(out, kPlainSwitch);
+                    out = put(out, kPlainSwitch);
                 }
                 ++i;
                 findScript(scriptEnd);
                 continue;
             }
-            qsizetype j = i;
+            // Inside a block: ordinary bytes in one go, then one byte of the others.
             const qsizetype stop = std::min(ce, scriptEnd - 1);
+            qsizetype j = i;
             while (j < stop && !kSpecial[static_cast<unsigned char>(d[j])])
                 ++j;
-            if (j > i) {
-                if (col)
-                    std::memset(col + i, Script, size_t(j - i));
-                if (out)
+            if (j == i)
+                ++j;
+            if (col)
+                std::memset(col + i, Script, size_t(j - i));
+            if (out && literal) {
+                if (j - i > 1 || !kSpecial[static_cast<unsigned char>(d[i])]) {
                     block.append(d + i, j - i);
-                i = j;
-                continue;
+                } else {
+                    char *e = convertByte(blockBytes, d, i, ce);
+                    block.append(blockBytes, e - blockBytes);
+                }
+            } else if (out) {
+                if (j - i > 1 || !kSpecial[static_cast<unsigned char>(d[i])]) {
+                    std::memcpy(out, d + i, size_t(j - i));
+                    out += j - i;
+                } else {
+                    out = convertPlainByte(out, d[i]);
+                }
             }
-            if (out) {
-                char *e = convertByte(blockBytes, d, i, ce);
-                block.append(blockBytes, e - blockBytes);
-            }
-            ++i;
+            i = j;
         }
-        if (rtf)
-            w.setPos(out);
+        if (w)
+            w->setPos(out);
         if (ce >= n)
             break;
     }
-    if (rtf) {
-        w.append("}", 1);
-        w.finish();
+    if (!w)
+        return true;
+    w->append("}", 1);
+    return w->finish();
+}
+
+} // namespace
+
+QByteArray rtfPrologue()
+{
+    return QByteArray(kHeader) + QByteArray(kColourTable);
+}
+
+void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const ChunkCallback &beforeChunk)
+{
+    unsigned char *col = nullptr;
+    if (colours) {
+        colours->resize(text.size());
+        col = reinterpret_cast<unsigned char *>(colours->data());
     }
+    if (!rtf) {
+        run(text, nullptr, col, beforeChunk);
+        return;
+    }
+    rtf->clear();
+    // Typical HTML grows by about half; a larger reserve avoids a copy while growing.
+    rtf->resize(text.size() + text.size() / 2 + text.size() / 8 + 1024);
+    Writer w(rtf, nullptr);
+    run(text, &w, col, beforeChunk);
+}
+
+bool writeRtf(const QByteArray &text, const Sink &sink)
+{
+    QByteArray buffer;
+    buffer.resize(Writer::kFlushSize + kChunkSize * kMaxGrowth * 2);
+    Writer w(&buffer, &sink);
+    return run(text, &w, nullptr, ChunkCallback());
 }
 
 } // namespace tw::ColourCoding

@@ -37,6 +37,13 @@ using ChunkCallback = std::function<void(qsizetype chunk)>;
 void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours,
              const ChunkCallback &beforeChunk = ChunkCallback());
 
+// Receives the RTF piece by piece; false stops the writing.
+using Sink = std::function<bool(const char *data, qsizetype length)>;
+
+// The same RTF as convert(), handed to `sink` in pieces of about a megabyte, so that large
+// documents need no second copy in memory. False when the sink failed.
+bool writeRtf(const QByteArray &text, const Sink &sink);
+
 inline QByteArray toRtf(const QByteArray &text)
 {
     QByteArray rtf;

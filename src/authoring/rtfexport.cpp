@@ -3,6 +3,8 @@
 #include "colourcoding.h"
 #include "util/utility.h"
 
+#include <QSaveFile>
+
 #include <cstdio>
 
 namespace tw {
@@ -28,18 +30,23 @@ int exportRtfCommand(const QStringList &arguments)
     QString error;
     if (!ReadTextFile(in, &text, &error))
         return fail(QStringLiteral("cannot read %1%2").arg(in, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
-    QByteArray rtf;
-    ColourCoding::convert(text, &rtf, nullptr);
-    text = QByteArray();
-
     if (out == QLatin1String("-")) {
-        const size_t written = std::fwrite(rtf.constData(), 1, size_t(rtf.size()), stdout);
-        if (written != size_t(rtf.size()) || std::fflush(stdout) != 0)
+        const bool ok = ColourCoding::writeRtf(text, [](const char *data, qsizetype length) {
+            return std::fwrite(data, 1, size_t(length), stdout) == size_t(length);
+        });
+        if (!ok || std::fflush(stdout) != 0)
             return fail(QStringLiteral("cannot write to standard output"), 1);
         return 0;
     }
-    if (!WriteFileBytes(out, rtf, &error))
-        return fail(QStringLiteral("cannot write %1%2").arg(out, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
+    // Written in pieces into a new file that replaces OUT only when complete.
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
+    const bool ok = ColourCoding::writeRtf(text, [&file](const char *data, qsizetype length) {
+        return file.write(data, length) == length;
+    });
+    if (!ok || !file.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
     return 0;
 }
 
