@@ -98,8 +98,11 @@ bool QtPrompts::inputBox(const QString &prompt, const QString &caption, const QS
                          QString *result)
 {
     bool ok = false;
+    // A label breaks lines only at line feeds; prompts may break theirs with a carriage return.
+    QString shown = prompt;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QString text = QInputDialog::getText(parentWindow(), caption.isEmpty() ? programTitle() : caption,
-                                               prompt, QLineEdit::Normal, defaultText, &ok);
+                                               shown, QLineEdit::Normal, defaultText, &ok);
     if (ok && result)
         *result = text;
     return ok;
