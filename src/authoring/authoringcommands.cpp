@@ -2,11 +2,13 @@
 
 #include "colourcoder.h"
 #include "customtags.h"
+#include "document/tagpopup.h"
 #include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMenu>
@@ -201,8 +203,18 @@ void AuthoringCommands::createTagToolbar()
             &AuthoringCommands::insertChosenColourCode);
     button(7, QStringLiteral("A"), QStringLiteral("Link Builder"))->setEnabled(false);
     button(8, QStringLiteral("IMG"), QStringLiteral("Image Builder"))->setEnabled(false);
+    bar->installEventFilter(this);
+    m_tagBar = bar;
     if (m_ws.layout)
         m_ws.layout();
+}
+
+bool AuthoringCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the tag toolbar itself (between or beside its buttons) closes the tag popup.
+    if (watched == m_tagBar && event->type() == QEvent::MouseButtonPress && m_ws.tips && m_ws.tips->isShown())
+        m_ws.tips->hide();
+    return QObject::eventFilter(watched, event);
 }
 
 void AuthoringCommands::connectCustomTagsMenu()

@@ -44,6 +44,9 @@ public:
     void quickAnchor();
     void useCustomTag(int index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void createHtmlMenu();
     void createTagToolbar();
@@ -58,6 +61,7 @@ private:
     Workspace &m_ws;
     ColourCoder *m_coder = nullptr;
     QMenu *m_fontsMenu = nullptr;
+    QToolBar *m_tagBar = nullptr;
     QStringList m_customLines;
     QColor m_lastColour = Qt::black;
 };

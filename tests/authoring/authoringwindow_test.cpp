@@ -3,11 +3,15 @@
 #include "authoring/colourcoder.h"
 #include "authoring/colourcoding.h"
 #include "document/documentsession.h"
+#include "document/tagpopup.h"
 #include "platform/editorcontrol.h"
 #include "support/docgen.h"
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QStatusBar>
+#include <QTest>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -179,6 +183,46 @@ TEST_F(AuthoringWindowTest, TagToolbar)
     bar->actions()[3]->trigger(); // the separator does nothing
     bar->actions()[2]->trigger();
     EXPECT_EQ(withCaret(*w), QStringLiteral("a<!--S--><HR>@b"));
+}
+
+TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
+{
+    auto w = start();
+    w->show();
+    TagTips *tips = w->workspace().tips;
+    ASSERT_TRUE(tips);
+    tips->ShowTipAtCaret(QStringLiteral("<B>bold</B>"));
+    ASSERT_TRUE(tips->isShown());
+    QTest::mouseClick(w->findChild<QToolBar *>(QStringLiteral("Toolbar2")), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(tips->isShown());
+}
+
+TEST_F(AuthoringWindowTest, LongColouringShowsProgressWithTheWaitPointer)
+{
+    auto w = start();
+    QByteArray page;
+    while (page.size() < 3 * 1024 * 1024)
+        page += "<P CLASS=\"x\">text {with} braces</P><!-- note --><script>a<b</script>\r\n";
+    ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("big.htm"), page)));
+    auto *status = w->findChild<QStatusBar *>(QStringLiteral("Status"));
+    QStringList messages;
+    QList<int> cursors;
+    QObject::connect(status, &QStatusBar::messageChanged, status, [&](const QString &text) {
+        messages << text;
+        cursors << (QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1);
+    });
+    w->ReColor();
+    ASSERT_GE(messages.size(), 3);
+    EXPECT_EQ(messages.first(), QStringLiteral("Re-Coloring text.."));
+    EXPECT_EQ(messages[1], QStringLiteral("Re-Coloring Text..."));
+    EXPECT_EQ(messages.last(), QStringLiteral("Finished color formatting..."));
+    for (int i = 2; i + 1 < messages.size(); ++i)
+        EXPECT_TRUE(messages[i].startsWith(QStringLiteral("Re-Coloring Text....")) && messages[i].size() > messages[i - 1].size());
+    for (int shape : cursors)
+        EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w->rich()->documentBytes(), page);
+    EXPECT_FALSE(w->rich()->isReadOnly());
 }
 
 TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
