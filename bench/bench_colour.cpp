@@ -5,6 +5,7 @@
 #include "benchsupport.h"
 #include "document/documentsession.h"
 #include "platform/apppaths.h"
+#include "platform/editorcontrol.h"
 #include "util/utility.h"
 
 #include <QApplication>
@@ -105,12 +106,19 @@ void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
     window.document()->PutFile(in);
     const qint64 before = bench::rssKb();
     bench::resetPeak();
-    const double recolor = bench::seconds([&] { window.ReColor(); });
+    const double recolor = bench::seconds([&] {
+        window.ReColor();
+        window.rich()->viewport()->repaint();
+    });
     const qint64 peak = bench::peakKb();
     bench::report("(b) ReColor end to end (offscreen editor)", recolor, "s");
     bench::report("    peak memory growth during ReColor / doc size", (peak - before) * 1024.0 / doc.size(), "x");
     bench::report("    process peak RSS / doc size", peak * 1024.0 / doc.size(), "x");
     window.document()->New();
+
+    // The program on its own: open the file, colour it, quit.
+    const ProcessRun child = runProcess({QCoreApplication::applicationFilePath(), QStringLiteral("--open-and-recolor"), in});
+    bench::report("tagwright open + ReColor: peak RSS / doc size", child.peakKb * 1024.0 / doc.size(), "x (target <= 8)");
 
     const ProcessRun exportRun = runProcess({QStringLiteral(TAGWRIGHT_EXECUTABLE), QStringLiteral("--export-rtf"), in,
                                              dir + QStringLiteral("/out.rtf")});
@@ -145,6 +153,15 @@ int main(int argc, char **argv)
     qputenv("TAGWRIGHT_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     AppPaths::init();
+    if (argc == 3 && qstrcmp(argv[1], "--open-and-recolor") == 0) {
+        MainWindow window;
+        window.startUp(QString());
+        window.show();
+        window.document()->PutFile(QString::fromLocal8Bit(argv[2]));
+        window.ReColor();
+        window.rich()->viewport()->repaint();
+        return 0;
+    }
     QList<qint64> sizes{10, 50};
     if (argc > 1)
         sizes = {QByteArray(argv[1]).toLongLong()};

@@ -2,6 +2,7 @@
 #include "authoring/authoringcommands.h"
 #include "authoring/colourcoder.h"
 #include "authoring/colourcoding.h"
+#include "document/documentcodec.h"
 #include "document/documentsession.h"
 #include "document/tagpopup.h"
 #include "platform/editorcontrol.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QMenu>
 #include <QMenuBar>
@@ -233,7 +235,10 @@ TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
     for (qsizetype i = 1; i < fonts.size(); ++i)
         EXPECT_LE(fonts[i - 1]->data().toString().compare(fonts[i]->data().toString(), Qt::CaseInsensitive), 0);
     EXPECT_EQ(menu(*w, "mnuFONTS")->actions().size(), fonts.size());
-    EXPECT_TRUE(menu(*w, "mnuFONTS")->styleSheet().contains(QStringLiteral("menu-scrollable: 1")));
+    // A list longer than the screen scrolls instead of running off it.
+    QMenu *faces = menu(*w, "mnuFONTS");
+    faces->ensurePolished();
+    EXPECT_TRUE(faces->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, faces));
     setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
     fonts[0]->trigger();
     EXPECT_EQ(w->rich()->text(), "a<FONT FACE=\"" + fonts[0]->data().toString() + "\">S</FONT>b");
@@ -325,6 +330,13 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Tag)), 127 << 16);
     EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Script)), 127 << 8);
 
+    // Opening a document shows it uncoloured again.
+    ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("other.htm"), "<B>x</B>")));
+    EXPECT_EQ(styleAt(*w, 0), 0);
+    EXPECT_EQ(styleAt(*w, 4), 0);
+    w->ReColor();
+    ASSERT_TRUE(w->document()->PutFile(file));
+
     // A modified document stays modified.
     rich->setSelStart(0);
     rich->setSelText(QStringLiteral("x"));
@@ -349,22 +361,26 @@ TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
         ASSERT_EQ(rich->documentBytes(), before) << doc.name.toStdString();
         EXPECT_FALSE(w->document()->isDirty()) << doc.name.toStdString();
 
-        // The styles are the conversion's colours of the file's own bytes, byte for byte.
+        // Each character shows the colour the conversion gives the file's bytes for it.
         QByteArray colours;
         ColourCoding::convert(doc.bytes, nullptr, &colours);
-        QByteArray fileStyles;
-        qsizetype editorPos = 0;
-        const QByteArray editorBytes = rich->documentBytes();
-        QByteArray styles(editorBytes.size(), '\0');
-        for (qsizetype i = 0; i < editorBytes.size(); ++i)
-            styles[i] = char(rich->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)i));
-        bool mapped = false;
-        const QByteArray source = ColourCoder::sourceBytes(editorBytes, int(w->document()->encoding()), &mapped);
-        ASSERT_EQ(source, doc.bytes) << doc.name.toStdString();
-        EXPECT_EQ(styles, ColourCoder::editorStyles(source, colours, int(w->document()->encoding()), mapped))
-            << doc.name.toStdString();
-        Q_UNUSED(fileStyles);
-        Q_UNUSED(editorPos);
+        const bool eightBit = w->document()->encoding() == DocumentCodec::Encoding::EightBit;
+        const qsizetype bom = w->document()->encoding() == DocumentCodec::Encoding::Utf8Bom ? 3 : 0;
+        const QString text = rich->text();
+        int wrong = 0;
+        for (qsizetype c = 0; c < text.size() && wrong < 5; ++c) {
+            if (text.at(c).isLowSurrogate())
+                continue; // the second half of a character has no place of its own
+            const qsizetype source = eightBit ? c : rich->charToByte(c) + bom;
+            int expected = (unsigned char)colours.at(source);
+            if (expected == ColourCoding::Automatic)
+                expected = ColourCoder::kAutomaticStyle;
+            if (styleAt(*w, c) != expected) {
+                ++wrong;
+                ADD_FAILURE() << doc.name.toStdString() << ": character " << c << " has style " << styleAt(*w, c)
+                              << ", expected " << expected;
+            }
+        }
 
         ASSERT_TRUE(w->document()->Save()) << doc.name.toStdString();
         EXPECT_EQ(readFile(file), doc.bytes) << doc.name.toStdString();
