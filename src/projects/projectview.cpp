@@ -24,8 +24,6 @@
 #include <QStyle>
 #include <QUrl>
 
-#include <functional>
-
 namespace tw {
 
 using namespace ProjectCommands;
@@ -296,22 +294,26 @@ void ProjectView::onSelectRequested(ProjectNode *node)
 
 void ProjectView::rebuildItems()
 {
-    // Filling the widget in one pass is much faster than node by node for large stores.
+    // Filling the widget in one pass is much faster than node by node for large stores. Items
+    // are made top down, each hung on its parent while it is still empty, so nothing is walked
+    // twice however deep the folders go.
     m_syncing = true;
     clear();
     m_items.clear();
-    std::function<QTreeWidgetItem *(ProjectNode *)> build = [&](ProjectNode *n) {
-        QTreeWidgetItem *item = makeItem(n);
-        QList<QTreeWidgetItem *> children;
-        children.reserve(n->children.size());
-        for (ProjectNode *c : std::as_const(n->children))
-            children.append(build(c));
-        item->addChildren(children);
-        return item;
-    };
     QList<QTreeWidgetItem *> top;
-    for (ProjectNode *n : m_tree.topLevel())
-        top.append(build(n));
+    QList<ProjectNode *> pending;
+    for (ProjectNode *n : m_tree.topLevel()) {
+        top.append(makeItem(n));
+        pending.append(n);
+    }
+    while (!pending.isEmpty()) {
+        ProjectNode *n = pending.takeLast();
+        QTreeWidgetItem *item = itemOf(n);
+        for (ProjectNode *c : std::as_const(n->children)) {
+            item->addChild(makeItem(c));
+            pending.append(c);
+        }
+    }
     addTopLevelItems(top);
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
         if (it.key()->expanded)

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "document/documentsession.h"
+#include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "projects/projectview.h"
 #include "util/textcodec.h"
@@ -333,4 +334,30 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
     EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
 }
 
+} // namespace
+
+namespace {
+// A chain of 20,000 folders, each inside the one before, loads, shows and saves.
+TEST_F(PaneStart, DeeplyNestedStoreLoadsShowsAndSaves)
+{
+    QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
+    for (int i = 1; i <= 20000; ++i)
+        s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
+             + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
+             + (i < 20000 ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
+    writeFile(QStringLiteral("projects.dat"), s);
+    Workspace ws;
+    ProjectView view(ws);
+    view.CreateSpecialFolders();
+    view.LoadProjectView();
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.tree().size(), 20000 + 4);
+    ASSERT_TRUE(view.itemOf(view.tree().node(QStringLiteral("newa20000leaf.htm"))));
+    view.SaveProjectView();
+    view.CreateSpecialFolders();
+    view.LoadProjectView();
+    EXPECT_EQ(view.tree().size(), 20000 + 4);
+}
 } // namespace
