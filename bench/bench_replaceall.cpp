@@ -1,14 +1,19 @@
-// Replace All of a three-character string with 300,000 occurrences in a 10 MB document, in an
-// offscreen editor, beside sed doing the same replacement on the same file.
+// Replace All of a three-character string with 300,000 occurrences in a 10 MB document, end to end
+// through the Replace dialog's button in an offscreen editor, beside sed doing the same replacement
+// on the same file.
 #include "benchsupport.h"
 
 #include "platform/editorcontrol.h"
-#include "search/editorsearch.h"
+#include "search/lastsearch.h"
+#include "search/searchdialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace tw;
@@ -32,6 +37,8 @@ QByteArray makeDocument(qint64 bytes, int occurrences, bool mixed)
         }
         out.append(mixed ? forms[i % 4] : "abc");
     }
+    while (out.size() < bytes)
+        out.append('.');
     return out;
 }
 
@@ -51,9 +58,15 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    qputenv("TAGWRIGHT_HOME", dir.path().toUtf8()); // the dialog's histories go here
     const QString path = QDir(dir.path()).filePath(QStringLiteral("big.htm"));
     const QString outPath = QDir(dir.path()).filePath(QStringLiteral("sed.htm"));
     EditorControl rich;
+    LastSearch last;
+    ReplaceDialog dialog(&rich, &last);
+    dialog.findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("abc"));
+    dialog.findChild<QComboBox *>(QStringLiteral("Combo2"))->setEditText(QStringLiteral("xyz"));
+    QPushButton *replaceAll = dialog.findChild<QPushButton *>(QStringLiteral("Command5"));
 
     struct Case { const char *name; bool mixed; bool matchCase; const char *sed; };
     const Case cases[] = {
@@ -62,26 +75,24 @@ int main(int argc, char **argv)
     };
     for (const Case &c : cases) {
         const QByteArray doc = makeDocument(10 << 20, 300000, c.mixed);
+        dialog.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(c.matchCase);
         {
             QFile f(path);
             f.open(QIODevice::WriteOnly);
             f.write(doc);
         }
         double best = 1e9, bestSed = 1e9;
-        qsizetype count = 0;
         for (int run = 0; run < 3; ++run) {
             rich.setDocumentBytes(doc);
-            best = qMin(best, bench::seconds([&] {
-                count = EditorSearch::replaceAll(&rich, QStringLiteral("abc"), QStringLiteral("xyz"), 0, c.matchCase);
-            }));
+            best = qMin(best, bench::seconds([&] { replaceAll->click(); }));
             bestSed = qMin(bestSed, sedSeconds(path, QLatin1String(c.sed), outPath));
         }
         QFile sedOut(outPath);
         sedOut.open(QIODevice::ReadOnly);
         const bool same = sedOut.readAll() == rich.documentBytes();
-        std::printf("%s: %lld replacements in %.1f MB, result %s sed's\n", c.name, (long long)count,
-                    doc.size() / 1048576.0, same ? "identical to" : "DIFFERENT from");
-        bench::report("Replace All in the editor", best, "s");
+        std::printf("%s: 300000 occurrences in %.1f MB, result %s sed's\n", c.name, doc.size() / 1048576.0,
+                    same ? "identical to" : "DIFFERENT from");
+        bench::report("Replace All (button to new text in the editor)", best, "s");
         bench::report("sed", bestSed, "s");
         bench::report("ratio editor / sed", best / bestSed, "x");
     }

@@ -117,6 +117,11 @@ TagTips::TagTips(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
     connect(rich, &EditorControl::keyDown, this, &TagTips::onKeyDown);
     connect(rich, &EditorControl::mouseDown, this, &TagTips::onMouseDown);
     connect(rich, &QsciScintilla::selectionChanged, this, &TagTips::onSelectionChanged);
+    // The popup floats above every window; it belongs to the editor only while the program is in use.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            hide();
+    });
 }
 
 TagTips::~TagTips()
