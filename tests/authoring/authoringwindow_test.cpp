@@ -133,6 +133,19 @@ TEST_F(AuthoringWindowTest, CommandsWrapOrReplaceTheSelection)
     EXPECT_TRUE(w->document()->isDirty());
 }
 
+TEST_F(AuthoringWindowTest, ShortcutsReachTheCommandsFromTheEditor)
+{
+    auto w = start();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->rich()->setFocus();
+    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    QTest::keyClick(w->rich(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(w->rich(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(withCaret(*w), QStringLiteral("a<!--S--><BR>@b"));
+}
+
 TEST_F(AuthoringWindowTest, ColourDialogCommands)
 {
     auto w = start();
