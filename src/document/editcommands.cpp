@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,6 +76,11 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent) : QObject(pare
     }
     connect(rich, &EditorControl::keyDown, this, &EditCommands::onKeyDown);
     connect(rich, &EditorControl::mouseUp, this, &EditCommands::onMouseUp);
+    // The menu key asks for the same menu; a right button waits for its release (onMouseUp).
+    connect(rich, &EditorControl::contextMenuRequested, this, [this](const QPoint &globalPos) {
+        if (!(QGuiApplication::mouseButtons() & Qt::RightButton))
+            showEditPopup(globalPos);
+    });
 }
 
 void EditCommands::undo()

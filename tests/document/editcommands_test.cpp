@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -206,6 +207,12 @@ TEST_F(EditCommandsTest, RightButtonReleaseShowsTheEditMenu)
     QTest::mouseRelease(rich->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(popup->isVisible());
     EXPECT_FALSE(action("mnuCut")->isEnabled()) << "states are set before it shows";
+    popup->close();
+
+    // The menu key shows it too.
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(5, 5), rich->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(rich, &fromKeyboard);
+    EXPECT_TRUE(popup->isVisible());
     popup->close();
 }
 
