@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace tw {
 
 namespace {
@@ -236,6 +238,9 @@ ReplaceDialog::ReplaceDialog(EditorControl *rich, LastSearch *last, QWidget *par
     grid->addLayout(buttons, 0, 2, 3, 1);
     grid->setColumnStretch(1, 1);
     fixSize(this, 4755, 1635);
+    QWidget *order[] = {m_combo1, m_combo2, m_check3, m_check1, m_check2, m_command2, m_command6, command4, command5};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     loadDialog();
     // A changed find text is a new search: it starts at the top again.
     connect(m_combo1, &QComboBox::editTextChanged, this, [this] { m_check3->setChecked(true); });

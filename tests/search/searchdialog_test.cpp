@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -168,6 +169,33 @@ TEST_F(SearchDialogTest, OpeningTakesTheSelectionAndTheHistories)
     EXPECT_EQ(readFile(path(QStringLiteral("twfnd.mru"))), QByteArray("foo\r\nbar\r\n"));
     EXPECT_EQ(readFile(path(QStringLiteral("twrep.mru"))), QByteArray("baz\r\n new one \r\n"));
     EXPECT_EQ(SearchHistory::load(path(QStringLiteral("twrep.mru"))).last(), QStringLiteral("new one"));
+}
+
+TEST_F(SearchDialogTest, LongHistoriesOpenAndSaveQuickly)
+{
+    QByteArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += "entry " + QByteArray::number(i) + "\r\n";
+    writeFile(QStringLiteral("twfnd.mru"), lines);
+    writeFile(QStringLiteral("twrep.mru"), "x\r\n" + QByteArray(2 << 20, 'y') + "\r\n");
+    QElapsedTimer timer;
+    timer.start();
+    {
+        ReplaceDialog dialog(&rich, &last);
+        dialog.show();
+        EXPECT_EQ(child<QComboBox>(&dialog, "Combo1")->count(), 100000);
+        EXPECT_EQ(child<QComboBox>(&dialog, "Combo2")->count(), 1);
+        setFind(&dialog, QStringLiteral("ENTRY 99999")); // listed already
+        prompts.answerMessage(Prompts::Ok);
+        click(&dialog, "Command2");
+        setFind(&dialog, QStringLiteral("cat"));
+        click(&dialog, "Command2");
+        click(&dialog, "Command6");
+    }
+    EXPECT_LT(timer.elapsed(), 20000);
+    const QStringList saved = SearchHistory::load(path(QStringLiteral("twfnd.mru")));
+    EXPECT_EQ(saved.size(), 100001);
+    EXPECT_EQ(saved.last(), QStringLiteral("cat"));
 }
 
 TEST_F(SearchDialogTest, ReplaceReplacesTheMatchAndSelectsTheNext)
