@@ -142,7 +142,9 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
         else
             secretServiceFailed();
         RegSetString(kRemote, QStringLiteral("password"), QString());
-    } else {
+    } else if (!s.userId.isEmpty() || !s.host.isEmpty()) {
+        // Without a user or host there is no entry to look for, and no reason to wake the
+        // secret service at every start.
         QString password;
         if (PasswordStore::read(account, &password) != PasswordStore::Result::Unavailable) {
             s.password = password;
@@ -156,6 +158,8 @@ bool SettingsStore::StorePassword(const Settings &s)
 {
     SecretState &known = secrets();
     const QString account = PasswordStore::account(s.userId, s.host);
+    if (s.userId.isEmpty() && s.host.isEmpty())
+        return true; // nothing to key it by: it lasts for this run
     if (known.answered && known.account == account && known.password == s.password)
         return true;
     if (s.password.isEmpty()) {

@@ -37,8 +37,9 @@ public:
                              const QString &lastDialogPath);
     static Settings defaults(const QString &programDir);
 
-    // Puts the record's password into the secret service now (an empty password removes the
-    // entry). False when no secret service answered: the password then lasts for this run only.
+    // Puts the record's password into the secret service now, keyed by user and host (an empty
+    // password removes the entry; with neither user nor host nothing is stored). False when no
+    // secret service answered: the password then lasts for this run only.
     static bool StorePassword(const Settings &settings);
     // After the secret service failed to store the password: the status text to show, once per
     // run; empty otherwise.
