@@ -20,6 +20,12 @@ protected:
         TempHome::SetUp();
         // A host of its own per test, so entries never meet.
         m_host = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".example.net");
+        if (qEnvironmentVariableIsEmpty("TW_NO_SECRET_SERVICE_CHILD")) {
+            const QString probe = PasswordStore::account(QStringLiteral("probe"), m_host);
+            ASSERT_EQ(PasswordStore::write(probe, QStringLiteral("probe")), PasswordStore::Result::Ok)
+                << "no unlocked secret service on the session bus; run the suite through scripts/run-tests.sh";
+            PasswordStore::remove(probe);
+        }
     }
     void TearDown() override
     {
