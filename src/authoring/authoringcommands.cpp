@@ -265,53 +265,36 @@ void AuthoringCommands::LoadMenuTags()
     QMenu *custom = m_ws.menu("mnuCustomTags");
     if (!custom)
         return;
-    QList<QAction *> items;
-    for (QAction *a : custom->actions())
-        if (a->objectName() == QLatin1String("Custom"))
-            items.append(a);
-    QAction *first = items.value(0);
-    QAction *before = first;
-    for (qsizetype i = 1; i < items.size(); ++i) {
-        custom->removeAction(items[i]);
-        delete items[i];
+    // The items go above the separator; whatever items were there before are replaced.
+    QAction *separator = nullptr;
+    for (QAction *a : custom->actions()) {
+        if (a->objectName() == QLatin1String("Custom")) {
+            custom->removeAction(a);
+            delete a;
+        } else if (!separator && a->isSeparator()) {
+            separator = a;
+        }
     }
-    if (!first) {
-        first = new QAction(m_ws.window);
-        first->setObjectName(QStringLiteral("Custom"));
-        custom->insertAction(custom->actions().value(0), first);
-    }
-    first->disconnect(this);
-    first->setProperty("index", 0);
-    connect(first, &QAction::triggered, this, [this] { useCustomTag(0); });
+    auto addTagItem = [&](int index, const QString &caption) {
+        auto *a = new QAction(caption, m_ws.window);
+        a->setObjectName(QStringLiteral("Custom"));
+        a->setProperty("index", index);
+        connect(a, &QAction::triggered, this, [this, index] { useCustomTag(index); });
+        custom->insertAction(separator, a);
+        return a;
+    };
 
-    bool ok = false;
-    m_customLines = CustomTagFile::readLines(CustomTagFile::path(), &ok);
+    m_customLines = CustomTagFile::readLines(CustomTagFile::path());
     const QList<CustomTag> tags = CustomTagFile::menuTags(m_customLines);
-    if (tags.isEmpty()) {
-        // No file, no usable line, or a first line without a name separator.
-        m_customLines.clear();
-        first->setText(QStringLiteral("None"));
-        first->setEnabled(false);
-        return;
-    }
     // Lines after one without a name separator get no item.
     m_customLines = m_customLines.mid(0, tags.size());
-    first->setText(tags[0].name);
-    first->setEnabled(true);
-    QAction *separator = nullptr;
-    const QList<QAction *> all = custom->actions();
-    const qsizetype at = all.indexOf(before ? before : first);
-    separator = all.value(at + 1);
-    for (int i = 1; i < tags.size(); ++i) {
-        auto *a = new QAction(tags[i].name, m_ws.window);
-        a->setObjectName(QStringLiteral("Custom"));
-        a->setProperty("index", i);
-        connect(a, &QAction::triggered, this, [this, i] { useCustomTag(i); });
-        if (separator)
-            custom->insertAction(separator, a);
-        else
-            custom->addAction(a);
+    if (tags.isEmpty()) {
+        // No file, no usable line, or a first line without a name separator.
+        addTagItem(0, QStringLiteral("None"))->setEnabled(false);
+        return;
     }
+    for (int i = 0; i < tags.size(); ++i)
+        addTagItem(i, tags[i].name);
 }
 
 void AuthoringCommands::useCustomTag(int index)

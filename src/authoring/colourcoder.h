@@ -23,12 +23,13 @@ public:
     void ReColor();
     bool isRunning() const { return m_running; }
 
-    // The bytes the conversion reads for the editor's text (the document as it would be saved),
-    // and the editor style of each byte of the editor's buffer for the conversion's colours.
+    // The bytes the conversion reads for the editor's text: the document as it would be saved.
+    // `mapped` is set when they are 8-bit bytes, each held in the editor as one to three bytes.
     static QByteArray sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped);
-    static QByteArray editorStyles(const QByteArray &source, QByteArray colours, int encoding, bool mapped);
 
 private:
+    // The editor style of each byte of the editor's buffer, from the colours of `source`.
+    static QByteArray editorStyles(const QByteArray &source, QByteArray colours, int encoding, bool mapped);
     void defineStyles();
     void progress(qsizetype chunk);
 
