@@ -91,6 +91,20 @@ TEST_F(AuthoringWindowTest, HtmlMenuTree)
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         EXPECT_EQ(captions, s.captions) << s.menu;
     }
+    for (const char *name : {"mnuFONTS", "mnuFontColors", "mnuFSize", "mnuFontAttrib", "tagQuickStuff", "mnuBUILDERS",
+                             "mnumISCtags", "mnuCustomTags"})
+        EXPECT_TRUE(menu(*w, name)) << name;
+    for (const char *name : {"mnuB11", "mnuOtherFontColor", "mnuB99", "mnuBLINK", "mnuMARQUEE", "mnuB98",
+                             "tagQuickLink", "tagAnchor", "mnuB12", "mnuQVBScript", "mnuQJScript", "mnuB56",
+                             "mnuInsertColorCode", "mnuBuilder", "mnuB13", "mnuPageWiz", "TagInsertLink",
+                             "mnuImageBuilder", "mnuImage", "tagComment", "tagLineBreak", "tagHR", "mnuB14", "tagGT",
+                             "tagLT", "tagAMP", "tagCOPYRIGHT", "tagREGISTERED", "tagPOUND", "tagPARA", "tagnbsp"})
+        EXPECT_TRUE(action(*w, name)) << name;
+    QStringList colours;
+    for (QAction *a : items(*w, "mnuCol"))
+        colours << a->text();
+    EXPECT_EQ(colours, (QStringList{"Black", "Navy", "Pine Green", "Teal", "Maroon", "Dark Purple", "Baby Poop Yellow",
+                                    "Dim Gray", "Gray", "Blue", "Green", "Aqua", "Red", "Purple", "Yellow", "White"}));
     EXPECT_EQ(menu(*w, "mnuFontColors")->actions().size(), 18);
     EXPECT_EQ(action(*w, "tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(action(*w, "tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
