@@ -30,7 +30,34 @@ QElapsedTimer &clock()
 
 } // namespace
 
-ColourCoder::ColourCoder(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws) {}
+ColourCoder::ColourCoder(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+{
+    connect(ws.rich, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
+                    onInserted(position, length);
+            });
+}
+
+void ColourCoder::onInserted(int position, int length)
+{
+    if (!m_coloured || m_running || length <= 0)
+        return;
+    EditorControl *rich = m_ws.rich;
+    const long total = rich->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    if (length >= total) {
+        m_coloured = false; // the whole content was replaced: it shows uncoloured
+        return;
+    }
+    // Text typed into coloured text takes the look of the text before it (after it at the start),
+    // as in a rich-text editor; it is not classified until the next colouring.
+    const long neighbour = position > 0 ? position - 1 : position + length;
+    const int style = int(rich->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)neighbour));
+    if (style == 0)
+        return;
+    rich->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)position, 0L);
+    rich->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, (unsigned long)length, (long)style);
+}
 
 QByteArray ColourCoder::sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped)
 {
@@ -161,6 +188,7 @@ void ColourCoder::ReColor()
         rich->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)length, styles.constData());
 
     wait.restore();
+    m_coloured = length > 0;
     rich->setSelStart(caret);
     if (doc->isDirty() != dirty)
         doc->setDirty(dirty);

@@ -32,9 +32,11 @@ private:
     static QByteArray editorStyles(const QByteArray &source, QByteArray colours, int encoding, bool mapped);
     void defineStyles();
     void progress(qsizetype chunk);
+    void onInserted(int position, int length);
 
     Workspace &m_ws;
     bool m_running = false;
+    bool m_coloured = false; // the editor's text carries colours from the last run
     qint64 m_lastProgress = 0;
 };
 

@@ -357,10 +357,22 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Tag)), 127 << 16);
     EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Script)), 127 << 8);
 
+    // Typing into coloured text takes the look of the text before it.
+    rich->setSelStart(text.indexOf(QLatin1String("<B>")) + 1);
+    rich->setSelText(QStringLiteral("Z"));
+    EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("<B>")) + 1), ColourCoding::Tag);
+    rich->setSelStart(0);
+    rich->setSelText(QStringLiteral("Y"));
+    EXPECT_EQ(styleAt(*w, 0), ColourCoder::kAutomaticStyle);
+    w->document()->setDirty(false);
+
     // Opening a document shows it uncoloured again.
     ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("other.htm"), "<B>x</B>")));
     EXPECT_EQ(styleAt(*w, 0), 0);
     EXPECT_EQ(styleAt(*w, 4), 0);
+    rich->setSelStart(1);
+    rich->setSelText(QStringLiteral("Z"));
+    EXPECT_EQ(styleAt(*w, 1), 0);
     w->ReColor();
     ASSERT_TRUE(w->document()->PutFile(file));
 
