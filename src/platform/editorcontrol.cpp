@@ -206,7 +206,11 @@ void EditorControl::setSelText(const QString &text)
 
 void EditorControl::replaceAllText(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    replaceAllBytes(text.toUtf8());
+}
+
+void EditorControl::replaceAllBytes(const QByteArray &utf8)
+{
     send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
     SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
 }

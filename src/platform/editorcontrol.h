@@ -50,6 +50,8 @@ public:
     void setSelText(const QString &text);
     // Replaces the whole text as one undo step.
     void replaceAllText(const QString &text);
+    // The same with the new text as UTF-8 bytes.
+    void replaceAllBytes(const QByteArray &utf8);
     QString textRange(qsizetype start, qsizetype length) const;
 
     int lineCount() const;

@@ -24,7 +24,7 @@ bool isWord(const EditorControl *rich, qsizetype start, qsizetype end)
 // Exact matches: an exact match of the text is an exact match of its UTF-8 bytes (the buffer is
 // valid UTF-8 and the needle starts with a lead byte, so a byte match always starts on a
 // character). Searching the buffer's bytes spares converting the whole text twice.
-QByteArray replaceExactly(const QByteArray &doc, const QString &find, const QString &replacement, qsizetype from,
+QByteArray replaceExactly(QByteArrayView doc, const QString &find, const QString &replacement, qsizetype from,
                           qsizetype *count)
 {
     const QByteArray needle = find.toUtf8();
@@ -33,14 +33,14 @@ QByteArray replaceExactly(const QByteArray &doc, const QString &find, const QStr
     out.reserve(doc.size());
     qsizetype copied = 0;
     for (qsizetype at = doc.indexOf(needle, from); at >= 0; at = doc.indexOf(needle, from)) {
-        out.append(doc.constData() + copied, at - copied);
+        out.append(doc.data() + copied, at - copied);
         out.append(with);
         // Go on after the matched text of the original, which is just after the inserted
         // replacement in the working text: what a replacement produced is never matched.
         copied = from = at + needle.size();
         ++*count;
     }
-    out.append(doc.constData() + copied, doc.size() - copied);
+    out.append(doc.data() + copied, doc.size() - copied);
     return out;
 }
 
@@ -101,10 +101,10 @@ qsizetype replaceAll(EditorControl *rich, const QString &find, const QString &re
         qsizetype count = 0;
         start = qMax<qsizetype>(0, start);
         if (matchCase) {
-            const QByteArray out = replaceExactly(rich->documentBytes(), find, replacement, rich->charToByte(start), &count);
-            rich->replaceAllText(QString::fromUtf8(out));
+            // The buffer is read in place and stays untouched until the new text is complete.
+            rich->replaceAllBytes(replaceExactly(rich->documentView(), find, replacement, rich->charToByte(start), &count));
         } else {
-            const QString text = QString::fromUtf8(rich->documentBytes());
+            const QString text = QString::fromUtf8(rich->documentView());
             rich->replaceAllText(replaceIgnoringCase(text, find, replacement, qMin(start, text.size()), &count));
         }
         return count;
