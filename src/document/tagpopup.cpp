@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 
@@ -58,7 +59,7 @@ QString TagPopup::text() const
     return m_label->text();
 }
 
-void TagPopup::showText(const QString &text, const QPoint &topLeft)
+void TagPopup::showText(const QString &text, const QPoint &topLeft, int lineHeight)
 {
     m_label->setText(text);
     m_label->adjustSize();
@@ -66,7 +67,16 @@ void TagPopup::showText(const QString &text, const QPoint &topLeft)
     const int margin = 2;
     m_label->move(d + margin, d);
     resize(m_label->width() + 2 * (d + margin), m_label->height() + 2 * d);
-    move(topLeft);
+    // Kept on the screen: moved left at the right edge, above the caret's line at the bottom.
+    QPoint at = topLeft;
+    if (const QScreen *screen = QGuiApplication::screenAt(topLeft)) {
+        const QRect area = screen->availableGeometry();
+        if (at.x() + width() > area.right())
+            at.setX(qMax(area.left(), area.right() - width()));
+        if (at.y() + height() > area.bottom())
+            at.setY(at.y() - lineHeight - height());
+    }
+    move(at);
     show();
 }
 
@@ -167,7 +177,7 @@ void TagTips::ShowTipAtCaret(const QString &text)
     const int lineHeight = int(rich->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
     // Just below the caret's line, so the text being typed stays visible.
     const QPoint at = rich->viewport()->mapToGlobal(QPoint(x, y + lineHeight + 2));
-    m_popup->showText(text, at);
+    m_popup->showText(text, at, lineHeight + 2);
 }
 
 void TagTips::onKeyDown(QKeyEvent *event)

@@ -26,8 +26,9 @@ public:
     TagPopup(EditorControl *rich, const Settings *settings, QWidget *owner);
 
     QString text() const;
-    // Shows `text` with the popup's top left corner at `topLeft` (global pixels).
-    void showText(const QString &text, const QPoint &topLeft);
+    // Shows `text` with the popup's top left corner at `topLeft` (global pixels, just below the
+    // caret's line of `lineHeight` pixels).
+    void showText(const QString &text, const QPoint &topLeft, int lineHeight);
 
 protected:
     void showEvent(QShowEvent *event) override;

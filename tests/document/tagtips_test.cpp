@@ -8,6 +8,7 @@
 #include "support/testenv.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -173,6 +174,17 @@ TEST_F(TagTipsTest, TypingATagShowsItsSyntaxUnderTheCaret)
     EXPECT_TRUE(shown()); // typing on leaves it as it is
     type(QStringLiteral(">"));
     EXPECT_FALSE(shown());
+}
+
+TEST_F(TagTipsTest, StaysOnTheScreenAtItsEdges)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner(area.right() - 10, area.bottom() - 5);
+    popup->showText(QStringLiteral("<TABLE BORDER=n>"), corner, 16);
+    EXPECT_TRUE(area.contains(popup->frameGeometry())) << popup->x() << "," << popup->y();
+    EXPECT_EQ(popup->y() + popup->height(), corner.y() - 16); // above the caret's line
+    popup->showText(QStringLiteral("<TD>"), area.topLeft() + QPoint(20, 20), 16);
+    EXPECT_EQ(popup->pos(), area.topLeft() + QPoint(20, 20));
 }
 
 TEST_F(TagTipsTest, KeysThatShowHideOrReexamine)
