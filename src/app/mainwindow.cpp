@@ -309,11 +309,11 @@ void MainWindow::startUp(const QString &commandLine)
 {
     WaitCursor wait(WaitCursor::ArrowWait);
     m_ws.action("mnuPaste")->setText(QStringLiteral("&Paste\tCtrl+V"));
+    m_tips = new TagTips(m_ws, this); // loaded hidden
+    m_ws.tips = m_tips;
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
         DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
-    m_tips = new TagTips(m_ws, this); // loaded hidden
-    m_ws.tips = m_tips;
     EnforceSettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
     if (!secretNotice.isEmpty())
@@ -489,11 +489,11 @@ bool MainWindow::shutDown()
 {
     if (!m_doc->CheckSave())
         return false;
+    if (m_tips)
+        m_tips->unload();
     m_settings.lastOpenFile = m_doc->currentFile();
     WindowSettings w;
     w.tVisible = !m_toolbarFrame->isHidden();
-    if (m_tips)
-        m_tips->unload();
     w.t2Visible = !m_tagToolbarFrame->isHidden();
     w.t2Pos = leftTwips(m_tagToolbarFrame);
     if (w.t2Pos == kTagToolbarParked && m_toolbarFrame->isHidden())
