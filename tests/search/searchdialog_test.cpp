@@ -171,6 +171,17 @@ TEST_F(SearchDialogTest, OpeningTakesTheSelectionAndTheHistories)
     EXPECT_EQ(SearchHistory::load(path(QStringLiteral("twrep.mru"))).last(), QStringLiteral("new one"));
 }
 
+TEST_F(SearchDialogTest, AMultiLineSelectionIsSearchedForAsItIs)
+{
+    rich.setSelection(16, 6); // "Cat\r\nC"
+    FindDialog dialog(&rich, &last);
+    EXPECT_EQ(child<QComboBox>(&dialog, "Combo1")->currentText(), QStringLiteral("Cat\r\nC"));
+    click(&dialog, "Command2");
+    EXPECT_EQ(selection(), QStringLiteral("16+6"));
+    click(&dialog, "Command6");
+    EXPECT_EQ(readFile(path(QStringLiteral("twfnd.mru"))), QByteArray()); // cannot be stored as one line
+}
+
 TEST_F(SearchDialogTest, LongHistoriesOpenAndSaveQuickly)
 {
     QByteArray lines;
