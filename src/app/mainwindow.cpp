@@ -205,6 +205,8 @@ void MainWindow::createToolbars()
     m_toolbar1->setIconSize(QSize(16, 16));
     m_toolbar1->setFloatable(false);
     m_toolbar1->setMovable(false);
+    // Compact buttons, so the file toolbar ends before the tag toolbar's usual place.
+    m_toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
     QStyle *st = style();
     auto button = [&](const char *name, QStyle::StandardPixmap icon, const QString &tip, const char *runs) {
         QAction *a = m_toolbar1->addAction(st->standardIcon(icon), tip);
@@ -243,6 +245,7 @@ void MainWindow::createToolbars()
 
     m_tagToolbarFrame = new QFrame(m_central);
     m_tagToolbarFrame->setObjectName(QStringLiteral("TagToolbar"));
+    m_tagToolbarFrame->setAutoFillBackground(true); // it lies over the file toolbar's row
     m_toolMover = new QWidget(m_tagToolbarFrame);
     m_toolMover->setObjectName(QStringLiteral("ToolMover"));
     m_toolMover->setFixedSize(8, kToolbarHeightPx - 4);
