@@ -77,7 +77,7 @@ inline char *put(char *w, const char (&s)[N])
 
 // Writes the converted form of byte i (escapes and switches); the caller guarantees room.
 // Escaping and switching a piece with the chain of replacements "\" "{" "}" "<" ">" "<!--" CR, in
-// that order, comes down to this per-byte mapping: no replacement text contains a character a
+// that order, comes down to this per-byte mapping: no replacement adds a character that a
 // later replacement looks for, and "<!--" can only be the document's own, inside the piece.
 inline char *convertByte(char *w, const char *d, qsizetype i, qsizetype chunkEnd)
 {
