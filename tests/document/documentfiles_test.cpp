@@ -2,7 +2,7 @@
 #include "document/documentsession.h"
 #include "platform/editorcontrol.h"
 #include "support/docgen.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,33 +16,21 @@ using namespace tw;
 
 namespace {
 
-class DocumentFiles : public test::TempHome
+class DocumentFiles : public test::WindowTest
 {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        window = std::make_unique<MainWindow>();
-        window->startUp(QString());
-        doc = window->document();
-        rich = window->rich();
+        WindowTest::SetUp();
+        doc = w->document();
     }
-    void TearDown() override
-    {
-        window.reset();
-        TempHome::TearDown();
-    }
-    QAction *action(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
     void openMenu(const char *name)
     {
-        QMenu *m = window->findChild<QMenu *>(QLatin1String(name));
-        ASSERT_TRUE(m);
-        emit m->aboutToShow();
+        ASSERT_TRUE(menu(name));
+        emit menu(name)->aboutToShow();
     }
 
-    std::unique_ptr<MainWindow> window;
     DocumentSession *doc = nullptr;
-    EditorControl *rich = nullptr;
 };
 
 TEST_F(DocumentFiles, OpenThenSaveIsByteIdenticalAndSoIsTypeThenUndo)
@@ -88,11 +76,11 @@ TEST_F(DocumentFiles, EnterInsertsTheDocumentsOwnLineBreak)
 
 TEST_F(DocumentFiles, LoadingSetsCaptionCleanStateAndSaveButton)
 {
-    QAction *saveButton = window->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->findChild<QAction *>(QStringLiteral("tbSave"));
+    QAction *saveButton = w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->findChild<QAction *>(QStringLiteral("tbSave"));
     ASSERT_TRUE(saveButton);
     const QString p = writeFile(QStringLiteral("My Page; \"q\" \u00e9.htm"), "<P>x</P>");
     ASSERT_TRUE(doc->PutFile(p));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("My Page; \"q\" \u00e9.htm - Tagwright *BETA*"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("My Page; \"q\" \u00e9.htm - Tagwright *BETA*"));
     EXPECT_EQ(doc->currentFile(), p);
     EXPECT_FALSE(doc->isDirty());
     EXPECT_FALSE(saveButton->isEnabled());
@@ -137,7 +125,7 @@ TEST_F(DocumentFiles, FailedSaveKeepsEverythingAndCheckSaveSaysNo)
     const QString p = writeFile(QStringLiteral("gone/page.htm"), "old");
     ASSERT_TRUE(doc->PutFile(p));
     rich->setSelText(QStringLiteral("new "));
-    const QString caption = window->windowTitle();
+    const QString caption = w->windowTitle();
     ASSERT_TRUE(QDir(path(QStringLiteral("gone"))).removeRecursively());
 
     prompts.answerMessage(Prompts::Ok); // the error
@@ -145,7 +133,7 @@ TEST_F(DocumentFiles, FailedSaveKeepsEverythingAndCheckSaveSaysNo)
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("Could not save '") + p));
     EXPECT_TRUE(doc->isDirty());
     EXPECT_EQ(doc->currentFile(), p);
-    EXPECT_EQ(window->windowTitle(), caption);
+    EXPECT_EQ(w->windowTitle(), caption);
 
     // Closing: "Yes, save" fails, so the program must not close and lose the text.
     prompts.answerMessage(Prompts::Yes);
@@ -153,7 +141,7 @@ TEST_F(DocumentFiles, FailedSaveKeepsEverythingAndCheckSaveSaysNo)
     EXPECT_FALSE(doc->CheckSave());
     prompts.answerMessage(Prompts::Yes);
     prompts.answerMessage(Prompts::Ok);
-    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(w->close());
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("Could not save '")));
 }
 
@@ -167,7 +155,7 @@ TEST_F(DocumentFiles, SaveAsAddsHtmOnlyWithoutAnExtension)
         ASSERT_TRUE(doc->SaveAs());
         EXPECT_EQ(doc->currentFile(), path(QString::fromLatin1(c.written)));
         EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(c.written))));
-        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.written) + QStringLiteral(" - Tagwright *BETA*"));
+        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(c.written) + QStringLiteral(" - Tagwright *BETA*"));
     }
     // An existing "plain.htm" that the dialog never asked about is not overwritten silently.
     rich->setSelText(QStringLiteral("y"));
@@ -185,7 +173,7 @@ TEST_F(DocumentFiles, NewComesFromTheTemplateAndSaveThenAsksForAName)
     // The first start wrote a default template, and the first document came from it.
     ASSERT_TRUE(QFile::exists(DocumentSession::templatePath()));
     EXPECT_TRUE(readFile(DocumentSession::templatePath()).contains("\r\n"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
     EXPECT_TRUE(doc->currentFile().isEmpty());
     EXPECT_FALSE(doc->isDirty());
     EXPECT_EQ(rich->lineBreak(), EditorControl::LineBreak::CrLf);
@@ -257,11 +245,11 @@ TEST_F(DocumentFiles, ClosingWithChangesAsksAndCancelKeepsTheProgram)
     ASSERT_TRUE(doc->PutFile(p));
     rich->setSelText(QStringLiteral("x"));
     prompts.answerMessage(Prompts::Cancel);
-    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(w->close());
     EXPECT_EQ(prompts.asked.last().caption, QStringLiteral("Save Changes"));
     EXPECT_EQ(prompts.asked.last().style, 35);
     prompts.answerMessage(Prompts::No);
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(w->close());
     EXPECT_EQ(readFile(p), QByteArray("c"));
 }
 

@@ -3,7 +3,7 @@
 #include "document/gotoline.h"
 #include "platform/editorcontrol.h"
 #include "settings/registry.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,23 +22,14 @@
 namespace tw {
 namespace {
 
-class EditCommandsTest : public test::TempHome
+class EditCommandsTest : public test::WindowTest
 {
 protected:
     void SetUp() override
     {
-        TempHome::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->startUp(QString());
-        rich = w->rich();
+        WindowTest::SetUp();
         QApplication::clipboard()->clear();
     }
-    void TearDown() override
-    {
-        w.reset();
-        TempHome::TearDown();
-    }
-    QAction *action(const char *name) const { return w->findChild<QAction *>(QLatin1String(name)); }
     // Text with `[` and `]` marking the selection, e.g. "a[bc]d".
     void setMarked(const QString &marked)
     {
@@ -58,8 +49,6 @@ protected:
     }
     void openEditMenu() { emit w->findChild<QMenu *>(QStringLiteral("mnuEdit"))->aboutToShow(); }
 
-    std::unique_ptr<MainWindow> w;
-    EditorControl *rich = nullptr;
 };
 
 TEST(IndentedBlock, TabBeforeEveryLineButAfterAFinalBreak)

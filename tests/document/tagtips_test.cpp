@@ -5,7 +5,7 @@
 #include "document/tagpopup.h"
 #include "platform/editorcontrol.h"
 #include "settings/settings.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -112,16 +112,14 @@ TEST(TagHelpTest, LookUpCutsAtTheFirstBlankThenTrims)
     }
 }
 
-class TagTipsTest : public test::TempHome
+class TagTipsTest : public test::WindowTest
 {
 protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        w = std::make_unique<MainWindow>();
-        w->startUp(QString());
+        startWindow();
         w->show();
-        rich = w->rich();
         rich->setDocumentBytes(QByteArray());
         rich->setFocus();
         popup = w->findChild<TagPopup *>(QStringLiteral("Tips"));
@@ -131,8 +129,6 @@ protected:
     bool shown() const { return popup->isVisible(); }
     QString shownText() const { return popup->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
 
-    std::unique_ptr<MainWindow> w;
-    EditorControl *rich = nullptr;
     TagPopup *popup = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include "app/mainwindow.h"
 #include "document/documentsession.h"
@@ -22,7 +22,7 @@ namespace {
 
 // The main window started on a store with one project (Publish folder, sub folder, two real
 // files) and a file in Recent Files.
-class Pane : public test::TempHome
+class Pane : public test::WindowTest
 {
 protected:
     void SetUp() override
@@ -36,10 +36,7 @@ protected:
                       + page.toUtf8() + "\r\n4=" + text.toUtf8()
                       + "\r\n[new1publish]\r\nChildren=0\r\nTEXT=Publish\r\nPARENT=new1\r\n[new1sub1]\r\n"
                         "Children=0\r\nTEXT=Old pages\r\nPARENT=new1\r\n");
-        w = std::make_unique<MainWindow>();
-        w->startUp(QString());
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        startWindow(true);
         view = w->findChild<ProjectView *>(QStringLiteral("project"));
         ASSERT_TRUE(view);
     }
@@ -50,8 +47,7 @@ protected:
             w->setAttribute(Qt::WA_DeleteOnClose, false);
             w->close();
         }
-        w.reset();
-        TempHome::TearDown();
+        WindowTest::TearDown();
     }
     ProjectNode *n(const char *key) const { return view->tree().node(QLatin1String(key)); }
     QAction *item(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
@@ -76,7 +72,6 @@ protected:
     }
 
     QString page, text;
-    std::unique_ptr<MainWindow> w;
     ProjectView *view = nullptr;
 };
 
