@@ -261,24 +261,6 @@ QString EditorControl::lineTextAt(int line) const
     return QString::fromUtf8(rangeBytes(start, end));
 }
 
-qsizetype EditorControl::findText(const QString &text, qsizetype start, bool matchCase, bool wholeWord) const
-{
-    if (text.isEmpty())
-        return -1;
-    const QByteArray utf8 = text.toUtf8();
-    const long len = send(SCI_GETLENGTH);
-    auto *self = const_cast<EditorControl *>(this);
-    const long oldStart = send(SCI_GETTARGETSTART);
-    const long oldEnd = send(SCI_GETTARGETEND);
-    const long oldFlags = send(SCI_GETSEARCHFLAGS);
-    self->SendScintilla(SCI_SETSEARCHFLAGS, (matchCase ? SCFIND_MATCHCASE : 0) | (wholeWord ? SCFIND_WHOLEWORD : 0));
-    self->SendScintilla(SCI_SETTARGETRANGE, charToByte(qMax<qsizetype>(0, start)), len);
-    const long found = self->SendScintilla(SCI_SEARCHINTARGET, (unsigned long)utf8.size(), utf8.constData());
-    self->SendScintilla(SCI_SETSEARCHFLAGS, oldFlags);
-    self->SendScintilla(SCI_SETTARGETRANGE, oldStart, oldEnd);
-    return found < 0 ? -1 : byteToChar(found);
-}
-
 void EditorControl::setRightMarginTwips(int twips)
 {
     m_rightMargin = twips;

@@ -60,9 +60,6 @@ public:
     qsizetype lineLengthAt(qsizetype pos) const; // characters of the line holding pos, without its break
     QString lineTextAt(int line) const;        // without the line break
 
-    // Forward search from `start`; the character offset of the match or -1.
-    qsizetype findText(const QString &text, qsizetype start, bool matchCase, bool wholeWord) const;
-
     void setRightMarginTwips(int twips);
     int rightMarginTwips() const { return m_rightMargin; }
 
