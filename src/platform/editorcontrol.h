@@ -11,7 +11,7 @@ class QMouseEvent;
 namespace tw {
 
 // The document editor. Speaks in character offsets (UTF-16 code units, as QString counts them),
-// never bytes: selection start/length/text, lines, forward find, the right margin. Its buffer
+// never bytes: selection start/length/text, lines, the right margin. Its buffer
 // always holds UTF-8; the document layer converts other encodings on the way in and out.
 class EditorControl : public QsciScintilla
 {
