@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_ws.layout = [this] { layoutParts(); };
     m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
     m_edit = new EditCommands(m_ws, this);
+    m_ws.edit = m_edit;
     m_search = new SearchController(m_ws, this);
     Prompts::setParentWindow(this);
     resize(800, 600);

@@ -12,6 +12,7 @@ namespace tw {
 class EditorControl;
 class DocumentSession;
 struct Settings;
+class EditCommands;
 class TagTips;
 
 // What the subsystems reach of the main window: its editor, document, settings and program-wide
@@ -26,6 +27,7 @@ struct Workspace
     int optionsPage = 1;
     // The tag popup; hidden by commands that change the text around the caret. Null before start-up.
     TagTips *tips = nullptr;
+    EditCommands *edit = nullptr;
 
     std::function<void(const QString &)> showStatus;
     std::function<void()> layout;

@@ -2,13 +2,13 @@
 
 #include "projectcommands.h"
 #include "document/documentsession.h"
+#include "document/editcommands.h"
 #include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
 #include "util/screen.h"
 #include "util/shell.h"
-#include "util/textcodec.h"
 #include "util/utility.h"
 
 #include <QApplication>
@@ -739,15 +739,8 @@ void ProjectView::OpenWithAssociation()
 
 void ProjectView::InsertFile()
 {
-    if (!m_current || !ProjectImage::isFile(m_current->image) || !m_ws.rich)
-        return;
-    QByteArray bytes = ReadTextFile(m_current->tag);
-    if (bytes == kErrorMarker)
-        return;
-    if (TextCodec::hasUtf8Bom(bytes))
-        bytes.remove(0, 3);
-    const QString text = TextCodec::isValidUtf8(bytes) ? QString::fromUtf8(bytes) : TextCodec::decode8Bit(bytes);
-    m_ws.rich->setSelText(text);
+    if (m_current && ProjectImage::isFile(m_current->image) && m_ws.edit)
+        m_ws.edit->insertFile(m_current->tag);
 }
 
 void ProjectView::RemoveNode()
