@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <random>
+
 using namespace tw;
 
 namespace {
@@ -149,6 +151,57 @@ TEST_F(EditorSearchTest, SelectionMatchesFollowsTheEditorsCaseRule)
     EXPECT_FALSE(EditorSearch::selectionMatches(&rich, QStringLiteral("\u00E9col"), false)); // a part is not the whole
     rich.setSelection(6, 0);
     EXPECT_FALSE(EditorSearch::selectionMatches(&rich, QString(), false));
+}
+
+TEST_F(EditorSearchTest, ReplaceAllEqualsTheSplicingLoopOnRandomTexts)
+{
+    // The loop written out literally: look for the first occurrence at or after the position by
+    // comparing the text there, splice the replacement into the working text, go on just after it.
+    auto spliced = [](QString text, const QString &find, const QString &with, qsizetype pos, bool matchCase) {
+        const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        while (pos + find.size() <= text.size()) {
+            if (QStringView(text).mid(pos, find.size()).compare(find, cs) != 0) {
+                ++pos;
+                continue;
+            }
+            text = text.left(pos) + with + text.mid(pos + find.size());
+            pos += with.size();
+        }
+        return text;
+    };
+    // Letters with and without case partners, line breaks, tag characters and a pair of
+    // characters outside the basic plane that are each other's case.
+    const QStringList pieces{"a", "A", "b", "B", QStringLiteral("\u00E9"), QStringLiteral("\u00C9"),
+                             QStringLiteral("\u00DF"), QStringLiteral("\u212A"), "k", "K", "\r\n", "\n", "<", ">",
+                             " ", QStringLiteral("\U00010400"), QStringLiteral("\U00010428"), QStringLiteral("\u03C2"),
+                             QStringLiteral("\u03A3")};
+    std::mt19937 random(20261213);
+    auto pick = [&](int most, QList<qsizetype> *bounds = nullptr) {
+        QString out;
+        const int n = int(random() % (most + 1));
+        for (int i = 0; i < n; ++i) {
+            if (bounds)
+                bounds->append(out.size());
+            out += pieces.at(int(random() % pieces.size()));
+        }
+        if (bounds)
+            bounds->append(out.size());
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QList<qsizetype> bounds;
+        const QString text = pick(30, &bounds);
+        QString find = pick(3);
+        if (find.isEmpty())
+            find = pieces.at(int(random() % pieces.size()));
+        const QString with = pick(3);
+        const qsizetype start = bounds.at(int(random() % bounds.size()));
+        const bool matchCase = random() % 2;
+        setText(text);
+        EditorSearch::replaceAll(&rich, find, with, start, matchCase);
+        ASSERT_EQ(rich.text(), spliced(text, find, with, start, matchCase))
+            << "round " << round << ": " << qPrintable(text) << " / " << qPrintable(find) << " / " << matchCase;
+    }
 }
 
 TEST_F(EditorSearchTest, LargeDocumentReplacesInLinearTime)
