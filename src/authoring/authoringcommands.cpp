@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QToolBar>
 
-#include <algorithm>
 
 namespace tw {
 
@@ -242,9 +241,7 @@ void AuthoringCommands::LoadMenuFonts()
 {
     if (!m_fontsMenu)
         return;
-    QStringList names = QFontDatabase::families();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QStringList names = TagVocabulary::fontFaceNames(QFontDatabase::families());
     if (names.isEmpty())
         return; // the first item keeps its caption "none"
     const QList<QAction *> old = m_fontsMenu->actions();

@@ -1,5 +1,7 @@
 #include "tagvocabulary.h"
 
+#include <algorithm>
+
 namespace tw::TagVocabulary {
 
 namespace {
@@ -57,6 +59,28 @@ const QStringList &fontAttributeCaptions()
         QStringLiteral("SuperScript (<SUP>)"), QStringLiteral("SubScript (<SUB>)"),
     };
     return captions;
+}
+
+QStringList fontFaceNames(const QStringList &families)
+{
+    QStringList names;
+    names.reserve(families.size());
+    for (const QString &family : families) {
+        QString name = family;
+        if (name.endsWith(QLatin1Char(']'))) {
+            const qsizetype open = name.lastIndexOf(QStringLiteral(" ["));
+            if (open > 0)
+                name.truncate(open);
+        }
+        names.append(name);
+    }
+    // Names equal but for case sort by their exact form, so repeats stand side by side.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 TagPair tagFromCaption(const QString &caption)

@@ -36,6 +36,10 @@ const QStringList &fontSizes();
 // The "Font Attributes" captions, in menu order; each carries its tag in brackets.
 const QStringList &fontAttributeCaptions();
 
+// The font-face menu's names from the installed font families: each family once, by its own name
+// (a family installed from several foundries is listed as "family [foundry]"), sorted ignoring case.
+QStringList fontFaceNames(const QStringList &families);
+
 // The tag in a caption such as "Bold (<B>)", and its end tag "</B>".
 TagPair tagFromCaption(const QString &caption);
 

@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QStatusBar>
 #include <QStyle>
@@ -269,6 +270,15 @@ TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
     setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
     fonts[0]->trigger();
     EXPECT_EQ(w->rich()->text(), "a<FONT FACE=\"" + fonts[0]->data().toString() + "\">S</FONT>b");
+    // A family installed from several foundries is one item with the family's own name: a page
+    // names the face, not the font file's maker.
+    QStringList names;
+    for (QAction *a : fonts)
+        names << a->data().toString();
+    for (const QString &family : QFontDatabase::families()) {
+        const QString face = family.section(QStringLiteral(" ["), 0, 0);
+        EXPECT_EQ(names.count(face), 1) << family.toStdString();
+    }
 }
 
 TEST_F(AuthoringWindowTest, CustomTagsMenuFromTheFile)

@@ -85,3 +85,12 @@ TEST(TagVocabulary, EntitiesHaveNoSemicolon)
     EXPECT_EQ(texts, (QStringList{"&gt", "&lt", "&amp", "&copy", "&reg", "&pound", "&para", "&nbsp"}));
     EXPECT_EQ(entities()[3].caption, QStringLiteral("\u00A9 (&&copy)"));
 }
+
+TEST(TagVocabulary, FontFacesAreFamilyNamesSortedIgnoringCase)
+{
+    // Families offered by several foundries come as "family [foundry]".
+    EXPECT_EQ(fontFaceNames({"Times [Adobe]", "courier", "Times [Cronyx]", "Arial", "Nimbus Sans [URW ]",
+                             "Nimbus Sans [urw]", "b&w"}),
+              (QStringList{"Arial", "b&w", "courier", "Nimbus Sans", "Times"}));
+    EXPECT_TRUE(fontFaceNames({}).isEmpty());
+}
