@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QToolBar>
 
-
 namespace tw {
 
 namespace {
