@@ -38,7 +38,13 @@ QStringList readLines(const QString &filePath, bool *ok)
         *ok = read;
     if (!read)
         return {};
-    return sortedLines(TextCodec::decodeDataFile(bytes));
+    // The file is 8-bit text with the separators as single bytes. One written as UTF-8 (by hand, in
+    // another editor) is taken as UTF-8 only when that gives it its separators: an accented letter
+    // before a separator byte can form a valid UTF-8 sequence with it.
+    QString text = TextCodec::decodeDataFile(bytes);
+    if (!text.contains(QChar(kDagger)))
+        text = TextCodec::decode8Bit(bytes);
+    return sortedLines(text);
 }
 
 bool parseLine(const QString &line, CustomTag *tag)

@@ -77,4 +77,18 @@ TEST_F(CustomTagFileTest, ReadsTheEightBitFile)
 
     CustomTagFile::readLines(path(QStringLiteral("missing.dat")), &ok);
     EXPECT_FALSE(ok);
+
+    // An accented letter before the separators can make the 8-bit bytes a valid UTF-8 sequence
+    // ("\xe9\x86\x87"); they are still the separators. A file written as UTF-8 reads as UTF-8.
+    const struct { QByteArray bytes; CustomTag tag; } files[] = {
+        {"Caf\xe9\x86\x87</CAFE>\r\n", {QStringLiteral("Caf\u00e9"), QString(), QStringLiteral("</CAFE>")}},
+        {"\xdc\x86<U>\xdf\x87</U>\r\n", {QStringLiteral("\u00dc"), QStringLiteral("<U>\u00df"), QStringLiteral("</U>")}},
+        {"Caf\xc3\xa9\xe2\x80\xa0<B>\xe2\x80\xa1</B>\r\n", {QStringLiteral("Caf\u00e9"), QStringLiteral("<B>"), QStringLiteral("</B>")}},
+    };
+    for (const auto &f : files) {
+        const QStringList read = CustomTagFile::readLines(writeFile(QStringLiteral("ct.dat"), f.bytes));
+        ASSERT_EQ(read.size(), 1) << f.bytes.toStdString();
+        ASSERT_TRUE(CustomTagFile::parseLine(read[0], &tag)) << f.bytes.toStdString();
+        EXPECT_EQ(tag, f.tag) << f.bytes.toStdString();
+    }
 }
