@@ -13,8 +13,9 @@ bool FileExists(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    // Only a regular file (or a link to one): opening a pipe waits for a writer, and a device
+    // may never end.
+    if (!QFileInfo(path).isFile())
         return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -35,6 +36,8 @@ bool ReadTextFile(const QString &path, QByteArray *bytes, QString *errorString)
         return fail(QStringLiteral("The file does not exist."));
     if (info.isDir())
         return fail(QStringLiteral("The path names a folder, not a file."));
+    if (!info.isFile())
+        return fail(QStringLiteral("The path names a device or a pipe, not a file."));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return fail(f.errorString());
@@ -66,6 +69,13 @@ bool WriteFileBytes(const QString &path, QList<QByteArrayView> parts, QString *e
 {
     // QSaveFile writes a temporary file, flushes it to disk and renames it over the old one: an
     // interrupted or failed write leaves the old file whole.
+    // The rename would put a regular file in place of a device or a pipe.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        if (errorString)
+            *errorString = QStringLiteral("The path names a device or a pipe, not a file.");
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (errorString)

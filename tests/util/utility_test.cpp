@@ -2,7 +2,10 @@
 #include "util/utility.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 using namespace tw;
 
@@ -142,6 +145,21 @@ TEST_F(Files, FailedWriteKeepsTheOldFile)
         EXPECT_FALSE(wrote);
         EXPECT_EQ(readFile(p), QByteArray("old"));
     }
+}
+
+TEST_F(Files, DevicesAndPipesAreNotFiles)
+{
+    // Opening a pipe waits for a writer and a device may never end: neither is read as a file,
+    // and neither is replaced by a save.
+    const QString fifo = path(QStringLiteral("pipe.htm"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &p : {QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), fifo}) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_FALSE(FileExists(p));
+        EXPECT_EQ(ReadTextFile(p), QByteArray("*error*"));
+    }
+    EXPECT_FALSE(WriteTextFile(fifo, "text"));
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
 }
 
 TEST_F(Files, LongPathOfFindsTheStoredLetterCase)
