@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -341,8 +342,11 @@ void MainWindow::startUp(const QString &commandLine)
 void MainWindow::chooseFirstDocument(const QString &commandLine)
 {
     if (!commandLine.trimmed().isEmpty()) {
-        if (m_doc->PutFile(commandLine))
-            addRecentFile(commandLine);
+        // A relative path names a file in the directory the program started in; the document keeps
+        // its full path, which Recent Files and the next start rely on.
+        const QString path = QDir::current().absoluteFilePath(commandLine);
+        if (m_doc->PutFile(path))
+            addRecentFile(path);
         return;
     }
     if (m_settings.autoLoad && !m_settings.lastOpenFile.isEmpty()) {

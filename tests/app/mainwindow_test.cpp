@@ -8,6 +8,7 @@
 #include "util/screen.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -80,6 +81,18 @@ TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
         auto w = start();
         EXPECT_EQ(w->document()->currentFile(), page);
     }
+}
+
+TEST_F(MainWindowTest, RelativeCommandLinePathBecomesTheFullPath)
+{
+    // The path is kept for Recent Files and the next start, which may run from elsewhere.
+    const QString page = writeFile(QStringLiteral("rel page.htm"), "<P>");
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home()));
+    auto w = start(QStringLiteral("rel page.htm"));
+    QDir::setCurrent(started);
+    EXPECT_EQ(w->document()->currentFile(), page);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("rel page.htm - Tagwright *BETA*"));
 }
 
 TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
