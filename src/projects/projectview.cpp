@@ -431,6 +431,15 @@ ProjectNode *ProjectView::selectedNode() const
     return items.isEmpty() ? nodeOf(currentItem()) : nodeOf(items.first());
 }
 
+void ProjectView::setDefaultItem(QMenu *menu, QAction *action)
+{
+    menu->setDefaultAction(action);
+    // The menu keeps the item widths it measured before; the bold default may be wider now, which
+    // would cut off the submenu arrows. A font change makes it measure its items again.
+    QEvent relayout(QEvent::FontChange);
+    QCoreApplication::sendEvent(menu, &relayout);
+}
+
 void ProjectView::status(const QString &text)
 {
     if (m_ws.showStatus)
@@ -557,13 +566,13 @@ QMenu *ProjectView::preparePopup(ProjectNode *node)
         return nullptr;
     const auto item = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
     if (ProjectImage::isFile(node->image)) {
-        m_popHTML->setDefaultAction(OpensInEditor(node, associations()) ? item("popOpen") : item("popOpenAssociated"));
+        setDefaultItem(m_popHTML, OpensInEditor(node, associations()) ? item("popOpen") : item("popOpenAssociated"));
         return m_popHTML;
     }
     if (node->image == ProjectImage::Folder) {
         QAction *expand = item("popExpand");
         expand->setText(node->expanded ? QStringLiteral("Collapse...") : QStringLiteral("Expand.."));
-        m_popProjectFolder->setDefaultAction(expand);
+        setDefaultItem(m_popProjectFolder, expand);
         return m_popProjectFolder;
     }
     const bool publish = node->image == ProjectImage::Publish;
@@ -575,7 +584,7 @@ QMenu *ProjectView::preparePopup(ProjectNode *node)
     item("popUpload")->setVisible(publish);
     item("popUploadSettings")->setVisible(publish);
     item("mnuB28")->setVisible(publish || removed);
-    m_popGeneral->setDefaultAction(item("popSpecialExpand"));
+    setDefaultItem(m_popGeneral, item("popSpecialExpand"));
     return m_popGeneral;
 }
 
@@ -689,8 +698,8 @@ void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::Mo
         return;
     }
     m_dragSourceKey = sourceKey;
-    m_popDrag->setDefaultAction(findChild<QAction *>(DragMoves(m_tree, target, source) ? QStringLiteral("popMove")
-                                                                                         : QStringLiteral("popCopy")));
+    setDefaultItem(m_popDrag, findChild<QAction *>(DragMoves(m_tree, target, source) ? QStringLiteral("popMove")
+                                                                                       : QStringLiteral("popCopy")));
     showPopup(m_popDrag, at);
 }
 

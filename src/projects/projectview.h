@@ -88,6 +88,7 @@ private:
     void createPopups();
     QAction *popupItem(QMenu *menu, const char *name, const QString &caption, void (ProjectView::*command)() = nullptr);
     void showPopup(QMenu *menu, const QPoint &globalPos);
+    static void setDefaultItem(QMenu *menu, QAction *action);
 
     // Keeping the widget in step with the tree.
     QTreeWidgetItem *makeItem(ProjectNode *node);

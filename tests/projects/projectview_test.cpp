@@ -97,7 +97,10 @@ TEST_F(Pane, ShowsTheStoreAndWritesItBackAtShutdown)
 TEST_F(Pane, PopupsByNodeKind)
 {
     EXPECT_EQ(view->preparePopup(n("new1index.htm"))->defaultAction(), item("popOpen"));
+    const int narrower = view->preparePopup(n("new1index.htm"))->sizeHint().width();
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpenAssociated"));
+    // The menu is measured again for its new bold item, so nothing is cut off (the New arrow).
+    EXPECT_GT(view->preparePopup(n("new1notes.txt"))->sizeHint().width(), narrower);
     w->settings().associations = QStringLiteral(".css .txt");
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpen"));
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->objectName(), QStringLiteral("popHTML"));
