@@ -122,6 +122,8 @@ bool GoToLine::eventFilter(QObject *watched, QEvent *event)
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
                 return false; // the dialog's buttons and focus keys
+            case Qt::Key_Delete:
+                return false; // an editing key, though some platforms give it a character
             default:
                 break;
             }

@@ -260,6 +260,12 @@ TEST_F(EditCommandsTest, GoToLineSelectsTheChosenLine)
     QTest::keyClick(text, Qt::Key_Backspace);
     EXPECT_EQ(text->text(), QStringLiteral("1"));
     EXPECT_EQ(spin->value(), 1);
+    // Delete is an editing key, not a character: it empties the box, and the line stays. (X11
+    // delivers it with the DEL character as its text.)
+    text->selectAll();
+    QTest::sendKeyEvent(QTest::Press, text, Qt::Key_Delete, QString(QChar(0x7F)), Qt::NoModifier);
+    EXPECT_EQ(text->text(), QString());
+    EXPECT_EQ(spin->value(), 1);
     spin->setValue(3);
     EXPECT_EQ(text->text(), QStringLiteral("3"));
 
