@@ -280,7 +280,10 @@ void MainWindow::createStatusBar()
 
 void MainWindow::connectDocument()
 {
-    connect(m_doc, &DocumentSession::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_doc, &DocumentSession::captionChanged, this, [this](const QString &caption) {
+        // A title's "[*]" is the toolkit's modified mark; doubled, it shows as written.
+        setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
+    });
     connect(m_doc, &DocumentSession::fileRecorded, this, &MainWindow::addRecentFile);
 }
 

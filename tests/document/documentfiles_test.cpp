@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace tw;
 
@@ -91,6 +92,16 @@ TEST_F(DocumentFiles, LoadingSetsCaptionCleanStateAndSaveButton)
     EXPECT_FALSE(doc->isDirty());
     EXPECT_FALSE(saveButton->isEnabled());
     EXPECT_EQ(readFile(p), QByteArray("y<P>x</P>"));
+}
+
+TEST_F(DocumentFiles, CaptionShowsTheFileNameAsItIs)
+{
+    // "[*]" is the toolkit's mark for a modified window; in a file name it is just text.
+    w->winId();
+    const QString p = writeFile(QStringLiteral("a[*]b.htm"), "x");
+    ASSERT_TRUE(doc->PutFile(p));
+    ASSERT_TRUE(w->windowHandle());
+    EXPECT_EQ(w->windowHandle()->title(), QStringLiteral("a[*]b.htm - Tagwright *BETA*"));
 }
 
 TEST_F(DocumentFiles, MissingBinaryAndFolderPathsAreRefusedAndChangeNothing)
