@@ -70,24 +70,31 @@ bool ProjectStore::read(QString *errorString)
     return m_ini.load(errorString);
 }
 
+bool ProjectStore::keepBackup(QString *notice, QString *errorString)
+{
+    if (!m_backupPending)
+        return true;
+    // Loading stopped part way: what was never loaded would be overwritten by the next save, so
+    // the store as the user left it is kept beside it first.
+    if (QFileInfo::exists(path())) {
+        QFile f(path());
+        if (!f.open(QIODevice::ReadOnly) || !WriteFileBytes(backupPath(), f.readAll(), errorString)) {
+            if (errorString && errorString->isEmpty())
+                *errorString = f.errorString();
+            return false;
+        }
+        if (notice)
+            *notice = QStringLiteral("The project profile could not be loaded completely; the original was kept as ")
+                      + QFileInfo(backupPath()).fileName() + QLatin1Char('.');
+    }
+    m_backupPending = false;
+    return true;
+}
+
 bool ProjectStore::write(QString *notice, QString *errorString)
 {
-    if (m_backupPending) {
-        // Loading stopped part way: what was never loaded would be overwritten now, so the store
-        // as the user left it is kept beside it first.
-        if (QFileInfo::exists(path())) {
-            QFile f(path());
-            if (!f.open(QIODevice::ReadOnly) || !WriteFileBytes(backupPath(), f.readAll(), errorString)) {
-                if (errorString && errorString->isEmpty())
-                    *errorString = f.errorString();
-                return false; // nothing of the user's store may be lost
-            }
-            if (notice)
-                *notice = QStringLiteral("The project profile could not be loaded completely; the original was kept as ")
-                          + QFileInfo(backupPath()).fileName() + QLatin1Char('.');
-        }
-        m_backupPending = false;
-    }
+    if (!keepBackup(notice, errorString))
+        return false; // nothing of the user's store may be lost
     return m_ini.save(errorString);
 }
 

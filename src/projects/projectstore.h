@@ -28,8 +28,11 @@ public:
 
     // Reads the file into memory; a missing file is an empty store.
     bool read(QString *errorString = nullptr);
-    // Writes the file. Before the first write after a load that stopped with the Load Error, the
-    // untouched file is kept as "<name>.bak" (replacing an older one); `notice` then says so.
+    // After a load that stopped with the Load Error, keeps the untouched file as "<name>.bak"
+    // (replacing an older one) unless that was done already; `notice` then says so. False when
+    // the copy could not be made.
+    bool keepBackup(QString *notice = nullptr, QString *errorString = nullptr);
+    // Writes the file, keeping the backup first if it is still owed; without it nothing is written.
     bool write(QString *notice = nullptr, QString *errorString = nullptr);
 
     // Recent Files, Removed and the project folders into `tree`, whose special folders exist.

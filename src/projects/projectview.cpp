@@ -387,6 +387,10 @@ void ProjectView::LoadProjectView()
         wait.restore();
         Prompts::instance()->messageBox(ProjectStore::loadErrorText(), Prompts::OkOnly | Prompts::Information,
                                         QLatin1String(ProjectStore::kLoadErrorCaption));
+        // Kept now, while the user can read the status bar; failing that, the first save tries again.
+        QString notice;
+        if (m_store.keepBackup(&notice) && !notice.isEmpty())
+            status(notice);
     }
 }
 

@@ -325,8 +325,10 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
             QLatin1String("An error occured while trying to load your project profile...")));
         auto *view = w.findChild<ProjectView *>(QStringLiteral("project"));
         EXPECT_EQ(view->topLevelItemCount(), 3); // Recent Files, Mine, Removed
+        // The copy is kept at once, and the status bar says so while the window is there to read.
+        EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
+        EXPECT_TRUE(w.statusText().contains(QLatin1String("projects.dat.bak"))) << w.statusText().toStdString();
         w.close();
-        EXPECT_TRUE(w.statusText().contains(QLatin1String("projects.dat.bak")));
     }
     EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
     EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
