@@ -599,10 +599,17 @@ void ProjectView::showPopup(QMenu *menu, const QPoint &globalPos)
 
 // ---- drag and drop
 
+bool ProjectView::isNodeDrag(const QDropEvent *event) const
+{
+    // Node keys mean something in this tree only; the same data from another window or program
+    // would name an unrelated node here.
+    return event->source() == this && event->mimeData()->hasFormat(QLatin1String(kNodeMime));
+}
+
 void ProjectView::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (data->hasFormat(QLatin1String(kNodeMime)) || !localFiles(data).isEmpty())
+    if (isNodeDrag(event) || !localFiles(data).isEmpty())
         event->accept();
     else
         event->ignore();
@@ -613,7 +620,7 @@ void ProjectView::dragMoveEvent(QDragMoveEvent *event)
     const QPoint pos = event->position().toPoint();
     ProjectNode *target = nodeAt(pos);
     const QMimeData *data = event->mimeData();
-    if (!data->hasFormat(QLatin1String(kNodeMime))) {
+    if (!isNodeDrag(event)) {
         if (!target || localFiles(data).isEmpty()) {
             event->ignore();
             return;
@@ -646,7 +653,7 @@ void ProjectView::dropEvent(QDropEvent *event)
     const QPoint pos = event->position().toPoint();
     ProjectNode *target = nodeAt(pos);
     const QMimeData *data = event->mimeData();
-    if (data->hasFormat(QLatin1String(kNodeMime))) {
+    if (isNodeDrag(event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         dropNode(target, QString::fromUtf8(data->data(QLatin1String(kNodeMime))), m_lastButton,

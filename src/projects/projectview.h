@@ -89,6 +89,7 @@ private:
     QAction *popupItem(QMenu *menu, const char *name, const QString &caption, void (ProjectView::*command)() = nullptr);
     void showPopup(QMenu *menu, const QPoint &globalPos);
     static void setDefaultItem(QMenu *menu, QAction *action);
+    bool isNodeDrag(const QDropEvent *event) const;
 
     // Keeping the widget in step with the tree.
     QTreeWidgetItem *makeItem(ProjectNode *node);

@@ -283,6 +283,20 @@ TEST_F(Pane, FilesFromTheFileManagerAreTakenAsCopies)
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_TRUE(n("new1sub1from-desktop.png"));
     EXPECT_TRUE(QFile::exists(dropped));
+
+    // Node data that did not come from this tree (another window of the program) names nothing
+    // here: a left-button drop on Removed must not move this tree's node of that key.
+    click("new1sub1");
+    QMimeData foreign;
+    foreign.setData(QLatin1String(ProjectView::kNodeMime), "new1notes.txt");
+    const QPointF bin = at("trash");
+    QDragEnterEvent enterForeign(bin.toPoint(), Qt::CopyAction | Qt::MoveAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enterForeign);
+    EXPECT_FALSE(enterForeign.isAccepted());
+    QDropEvent dropForeign(bin, Qt::CopyAction | Qt::MoveAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &dropForeign);
+    EXPECT_TRUE(n("new1notes.txt"));
+    EXPECT_FALSE(n("trashnotes.txt"));
 }
 
 TEST_F(Pane, NewFilesAndFolders)
