@@ -58,6 +58,8 @@ int QtPrompts::messageBox(const QString &text, int style, const QString &caption
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    // Messages name files and tags: "<b>" in them is text, never formatting.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0x70) {
     case Critical: box.setIcon(QMessageBox::Critical); break;
