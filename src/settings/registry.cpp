@@ -23,6 +23,9 @@ QString RegGetString(const QString &subkey, const QString &valueName)
     const QVariant v = QSettings(QStringLiteral("Corvane"), QStringLiteral("Tagwright")).value(keyOf(subkey, valueName));
     if (!v.isValid())
         return QString();
+    // A value edited by hand with an unquoted comma reads back as a list; it was one text.
+    if (v.typeId() == QMetaType::QStringList)
+        return StripNull(v.toStringList().join(QLatin1Char(',')));
     return StripNull(v.toString());
 }
 

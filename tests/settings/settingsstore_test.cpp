@@ -3,7 +3,9 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace tw {
 namespace {
@@ -180,6 +182,20 @@ TEST_F(SettingsStoreTest, TemplateIsNeverReopenedAndBlanksAreTrimmed)
     SettingsStore::SaveSettings(saved, window(), QString());
     ASSERT_TRUE(SettingsStore::LoadSettings(s, home()));
     EXPECT_EQ(s.lastOpenFile, saved.lastOpenFile);
+}
+
+TEST_F(SettingsStoreTest, HandEditedValuesWithCommasReadWhole)
+{
+    RegSetString(QStringLiteral("\\file"), QStringLiteral("Associations"), QStringLiteral(".htm,.html"));
+    const QString conf = QSettings(QStringLiteral("Corvane"), QStringLiteral("Tagwright")).fileName();
+    QFile f(conf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(text.contains("\".htm,.html\"")); // written quoted
+    text.replace("\".htm,.html\"", ".htm,.html, .shtml"); // as a person types it
+    writeFile(conf, text);
+    EXPECT_EQ(RegGetString(QStringLiteral("\\file"), QStringLiteral("Associations")), QStringLiteral(".htm,.html,.shtml"));
 }
 
 TEST_F(SettingsStoreTest, LastDirIsWrittenOnlyAfterTheFileDialogWasUsed)
