@@ -494,13 +494,16 @@ void ProjectView::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     ProjectNode *node = nodeAt(pos);
+    const QString key = node ? node->key : QString();
     // The release that ends a double click is not another click.
     const bool secondClick = m_doubleClicked;
     m_doubleClicked = false;
     if (node && node == m_press && !m_pressOnBranch && !secondClick)
         nodeClick(node);
     if (event->button() == Qt::RightButton) {
-        m_current = nodeAt(pos); // the click may have removed a missing file's node
+        // A click that dropped a missing file's node leaves no popup to show, not even that of
+        // the node that moved up under the mouse.
+        m_current = node && m_tree.node(key) ? node : nullptr;
         if (!m_current)
             return;
         if (QMenu *menu = preparePopup(m_current))

@@ -147,6 +147,15 @@ TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
     EXPECT_EQ(status(), QStringLiteral("File no longer exists."));
     EXPECT_FALSE(n("new1notes.txt"));
     EXPECT_EQ(itemTexts(view->topLevelItem(1)), QStringList({"Old pages", "Publish", "index.htm"}));
+    // Right-clicking a missing file drops it too, and shows no popup for the node that moves up
+    // under the mouse in its place (Removed here).
+    QFile::remove(page);
+    click("new1index.htm", Qt::RightButton);
+    EXPECT_EQ(status(), QStringLiteral("File no longer exists."));
+    EXPECT_FALSE(n("new1index.htm"));
+    for (QMenu *m : view->findChildren<QMenu *>())
+        EXPECT_FALSE(m->isVisible()) << m->objectName().toStdString();
+    EXPECT_NE(view->currentNode(), n("trash"));
     // Expanding an empty folder is refused.
     view->setCurrentNode(n("new1sub1"));
     item("popExpand")->trigger();
