@@ -388,8 +388,10 @@ void ProjectView::LoadProjectView()
         Prompts::instance()->messageBox(ProjectStore::loadErrorText(), Prompts::OkOnly | Prompts::Information,
                                         QLatin1String(ProjectStore::kLoadErrorCaption));
         // Kept now, while the user can read the status bar; failing that, the first save tries again.
-        QString notice;
-        if (m_store.keepBackup(&notice) && !notice.isEmpty())
+        QString notice, error;
+        if (!m_store.keepBackup(&notice, &error))
+            status(QStringLiteral("The project profile could not be copied to projects.dat.bak: ") + error);
+        else if (!notice.isEmpty())
             status(notice);
     }
 }
@@ -398,9 +400,11 @@ void ProjectView::SaveProjectView()
 {
     m_store.SaveProjectView(m_tree);
     QString notice, error;
-    if (!m_store.write(&notice, &error))
-        status(QStringLiteral("The project profile could not be saved: ") + error);
-    else if (!notice.isEmpty())
+    if (!m_store.write(&notice, &error)) {
+        // Saving runs at shutdown, when a status bar text would vanish with the window.
+        Prompts::instance()->messageBox(QStringLiteral("The project profile could not be saved: ") + error,
+                                        Prompts::OkOnly | Prompts::Exclamation);
+    } else if (!notice.isEmpty())
         status(notice);
 }
 

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -355,6 +356,28 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
     }
     EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
     EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
+}
+
+// When the copy cannot be made, the store is left as it is and the user is told, at start-up and
+// when the save at shutdown is refused (a status bar text would vanish with the window).
+TEST_F(PaneStart, AStoreThatCannotBeKeptIsNotOverwritten)
+{
+    const QByteArray broken = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=Mine\r\nChildren=1\r\n1=new1sub1\r\n"
+                              "[new1sub1]\r\nPARENT=elsewhere\r\n";
+    writeFile(QStringLiteral("projects.dat"), broken);
+    QDir(home()).mkdir(QStringLiteral("projects.dat.bak")); // in the way of the copy
+    prompts.answerMessage(Prompts::Ok);
+    prompts.answerMessage(Prompts::Ok);
+    {
+        MainWindow w;
+        w.startUp(QString());
+        EXPECT_TRUE(w.statusText().contains(QLatin1String("could not be copied"))) << w.statusText().toStdString();
+        w.close();
+    }
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_TRUE(prompts.asked.at(1).text.startsWith(QLatin1String("The project profile could not be saved")));
+    EXPECT_EQ(prompts.asked.at(1).style, Prompts::Exclamation);
+    EXPECT_EQ(readFile(path(QStringLiteral("projects.dat"))), broken);
 }
 
 } // namespace
