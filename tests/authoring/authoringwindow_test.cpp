@@ -179,7 +179,11 @@ TEST_F(AuthoringWindowTest, ColourDialogCommands)
     prompts.answerColour(QColor(0, 0, 255));
     w->findChild<QAction *>(QStringLiteral("tagButton6"))->trigger();
     EXPECT_EQ(withCaret(*w), QStringLiteral("a#0000FF@b"));
-    EXPECT_EQ(prompts.asked.size(), 3);
+    ASSERT_EQ(prompts.asked.size(), 3);
+    // Each showing starts from the last colour chosen in the run; a cancel keeps it.
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("#000000"));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("#000000"));
+    EXPECT_EQ(prompts.asked[2].text, QStringLiteral("#ff8000"));
 }
 
 TEST_F(AuthoringWindowTest, QuickAnchorAsksForAName)
