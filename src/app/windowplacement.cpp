@@ -3,6 +3,8 @@
 #include "util/inifile.h"
 #include "util/screen.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace tw {
@@ -44,6 +46,9 @@ void LoadWindowPlacement(QWidget *window, const QString &iniPath)
     }
     window->move(TwipsToPixelsX(v[0]), TwipsToPixelsY(v[1]));
     window->resize(TwipsToPixelsX(v[2]), TwipsToPixelsY(v[3]));
+    // A place remembered on a larger or another screen must not leave the window out of reach.
+    if (!QGuiApplication::screenAt(window->geometry().center()))
+        CenterOnScreen(window);
     switch (state.toInt()) {
     case 1: window->setWindowState(Qt::WindowMinimized); break;
     case 2: window->setWindowState(Qt::WindowMaximized); break;

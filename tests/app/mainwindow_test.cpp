@@ -119,7 +119,8 @@ TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
 TEST_F(MainWindowTest, PlacementThatIsNotFourNumbersCentresTheWindow)
 {
     struct Case { const char *pos; bool centred; };
-    const Case cases[] = {{"600,750,9000,6000", false}, {"junk", true}, {"1,2,3", true}, {"1,2,x,4", true}};
+    const Case cases[] = {{"600,750,9000,6000", false}, {"junk", true},           {"1,2,3", true},
+                          {"1,2,x,4", true},            {"150000,90000,9000,6000", true}}; // off every screen
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pos);
         QWidget win;
