@@ -1,5 +1,7 @@
 #include "tagvocabulary.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace tw::TagVocabulary {
@@ -63,17 +65,19 @@ const QStringList &fontAttributeCaptions()
 
 QStringList fontFaceNames(const QStringList &families)
 {
+    // A family from several foundries is listed once per foundry; a family listed once keeps its
+    // name even when that ends in brackets.
+    auto base = [](const QString &family) {
+        const qsizetype open = family.endsWith(QLatin1Char(']')) ? family.lastIndexOf(QStringLiteral(" [")) : -1;
+        return open > 0 ? family.left(open) : family;
+    };
+    QHash<QString, int> listings;
+    for (const QString &family : families)
+        ++listings[base(family)];
     QStringList names;
     names.reserve(families.size());
-    for (const QString &family : families) {
-        QString name = family;
-        if (name.endsWith(QLatin1Char(']'))) {
-            const qsizetype open = name.lastIndexOf(QStringLiteral(" ["));
-            if (open > 0)
-                name.truncate(open);
-        }
-        names.append(name);
-    }
+    for (const QString &family : families)
+        names.append(listings.value(base(family)) > 1 ? base(family) : family);
     // Names equal but for case sort by their exact form, so repeats stand side by side.
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QToolBar>
 
+#include <algorithm>
+
 using namespace tw;
 
 namespace {
@@ -279,9 +281,16 @@ TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
     QStringList names;
     for (QAction *a : fonts)
         names << a->data().toString();
-    for (const QString &family : QFontDatabase::families()) {
+    const QStringList families = QFontDatabase::families();
+    for (const QString &family : families) {
         const QString face = family.section(QStringLiteral(" ["), 0, 0);
-        EXPECT_EQ(names.count(face), 1) << family.toStdString();
+        const auto listings = std::count_if(families.begin(), families.end(), [&](const QString &f) {
+            return f == face || f.startsWith(face + QStringLiteral(" ["));
+        });
+        if (listings > 1)
+            EXPECT_EQ(names.count(face), 1) << family.toStdString();
+        else
+            EXPECT_EQ(names.count(family), 1) << family.toStdString();
     }
 }
 

@@ -90,7 +90,7 @@ TEST(TagVocabulary, FontFacesAreFamilyNamesSortedIgnoringCase)
 {
     // Families offered by several foundries come as "family [foundry]".
     EXPECT_EQ(fontFaceNames({"Times [Adobe]", "courier", "Times [Cronyx]", "Arial", "Nimbus Sans [URW ]",
-                             "Nimbus Sans [urw]", "b&w"}),
-              (QStringList{"Arial", "b&w", "courier", "Nimbus Sans", "Times"}));
+                             "Nimbus Sans [urw]", "b&w", "Mono", "Mono [Ours]", "Odd [name]"}),
+              (QStringList{"Arial", "b&w", "courier", "Mono", "Nimbus Sans", "Odd [name]", "Times"}));
     EXPECT_TRUE(fontFaceNames({}).isEmpty());
 }
