@@ -67,7 +67,9 @@ bool ProjectStore::read(QString *errorString)
 {
     m_loadFailed = false;
     m_backupPending = false;
-    return m_ini.load(errorString);
+    // A store that is there but cannot be read is never overwritten with what little was loaded.
+    m_unreadable = !m_ini.load(errorString);
+    return !m_unreadable;
 }
 
 bool ProjectStore::keepBackup(QString *notice, QString *errorString)
@@ -93,6 +95,12 @@ bool ProjectStore::keepBackup(QString *notice, QString *errorString)
 
 bool ProjectStore::write(QString *notice, QString *errorString)
 {
+    if (m_unreadable) {
+        if (errorString)
+            *errorString = QFileInfo(path()).fileName()
+                           + QStringLiteral(" could not be read when Tagwright started, so it was left as it was.");
+        return false;
+    }
     if (!keepBackup(notice, errorString))
         return false; // nothing of the user's store may be lost
     return m_ini.save(errorString);

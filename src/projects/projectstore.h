@@ -52,6 +52,7 @@ private:
     IniFile m_ini;
     bool m_loadFailed = false;
     bool m_backupPending = false;
+    bool m_unreadable = false;
 };
 
 // The leading decimal number of a text (optional blanks and sign); 0 when there is none. Saturates.

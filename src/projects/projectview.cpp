@@ -378,7 +378,10 @@ void ProjectView::CreateSpecialFolders()
 void ProjectView::LoadProjectView()
 {
     WaitCursor wait;
-    m_store.read();
+    QString readError;
+    if (!m_store.read(&readError))
+        status(QStringLiteral("The project profile could not be read: ") + readError
+               + QStringLiteral(" It will not be overwritten."));
     m_bulk = true;
     const bool ok = m_store.LoadProjectView(m_tree);
     m_bulk = false;

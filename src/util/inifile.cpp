@@ -25,8 +25,14 @@ bool IniFile::load(QString *errorString)
     m_preamble.clear();
     m_sections.clear();
     m_sectionIndex.clear();
-    if (!QFileInfo::exists(m_path))
+    const QFileInfo info(m_path);
+    if (!info.exists())
         return true;
+    if (!info.isFile()) { // a folder, pipe or device: opening a pipe would wait for a writer
+        if (errorString)
+            *errorString = QStringLiteral("It is not a file.");
+        return false;
+    }
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (errorString)

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace tw;
 
@@ -226,6 +229,23 @@ TEST_F(Store, FirstSaveAfterAFailedLoadKeepsTheStoreAsBackup)
     ASSERT_TRUE(reload());
     ASSERT_TRUE(save(&notice));
     EXPECT_FALSE(QFile::exists(storePath() + QStringLiteral(".bak")));
+}
+
+TEST_F(Store, AStoreThatCannotBeReadIsNeverOverwritten)
+{
+    // A pipe stands for any store that is there but cannot be read (tests run as root, to whom
+    // every regular file is readable). Reading it must neither wait for a writer nor let the
+    // save replace it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(storePath()).constData(), 0600), 0);
+    store = std::make_unique<ProjectStore>(storePath());
+    EXPECT_FALSE(store->read());
+    CreateSpecialFolders(tree);
+    store->LoadProjectView(tree);
+    QString error;
+    store->SaveProjectView(tree);
+    EXPECT_FALSE(store->write(nullptr, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("projects.dat"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(storePath()).isFile()); // still the pipe
 }
 
 TEST_F(Store, LongPathsAndNamesSurviveARoundTrip)
