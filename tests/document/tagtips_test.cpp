@@ -139,7 +139,7 @@ TEST_F(TagTipsTest, LoadedHiddenAndNeverTakesTheFocus)
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     w->activateWindow();
     rich->setFocus();
-    QTest::qWaitForWindowActive(w.get());
+    (void)QTest::qWaitForWindowActive(w.get()); // the offscreen platform may not activate windows
     const QWidget *focused = QApplication::focusWidget();
     type(QStringLiteral("<font"));
     EXPECT_TRUE(shown());
