@@ -211,8 +211,14 @@ void EditorControl::replaceAllText(const QString &text)
 
 void EditorControl::replaceAllBytes(const QByteArray &utf8)
 {
+    // One undo step. As when loading, the change notifications (which copy the text) are off
+    // while the whole text is exchanged, and one change is reported after.
+    const long mask = send(SCI_GETMODEVENTMASK);
+    send(SCI_SETMODEVENTMASK, 0);
     send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
     SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
+    send(SCI_SETMODEVENTMASK, mask);
+    emit textChanged();
 }
 
 QString EditorControl::textRange(qsizetype start, qsizetype length) const

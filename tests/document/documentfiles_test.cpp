@@ -104,6 +104,18 @@ TEST_F(DocumentFiles, CaptionShowsTheFileNameAsItIs)
     EXPECT_EQ(w->windowHandle()->title(), QStringLiteral("a[*]b.htm - Tagwright *BETA*"));
 }
 
+TEST_F(DocumentFiles, ExchangingTheWholeTextIsOneEditThatMarksTheDocument)
+{
+    const QString p = writeFile(QStringLiteral("whole.htm"), "old text");
+    ASSERT_TRUE(doc->PutFile(p));
+    rich->replaceAllText(QStringLiteral("new text"));
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_TRUE(action("tbSave")->isEnabled());
+    rich->undo();
+    EXPECT_EQ(rich->documentBytes(), QByteArray("old text"));
+    EXPECT_FALSE(rich->isUndoAvailable());
+}
+
 TEST_F(DocumentFiles, MissingBinaryAndFolderPathsAreRefusedAndChangeNothing)
 {
     const QString good = writeFile(QStringLiteral("good.htm"), "keep");
