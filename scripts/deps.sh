@@ -6,7 +6,7 @@ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-image-formats-plugins
 libcurl4-openssl-dev libgl-dev libgtest-dev googletest
 xvfb xauth xdotool imagemagick fonts-dejavu-core
 dbus dbus-x11 gnome-keyring
-python3 python3-pyftpdlib python3-openssl vsftpd openssh-server highlight"
+python3 highlight time"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -19,5 +19,5 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 # Services that packages start on install are not wanted here.
 $SUDO sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d'
-$SUDO apt-get install -y -qq --no-install-recommends $missing
+$SUDO apt-get install -y -qq $missing
 $SUDO rm -f /usr/sbin/policy-rc.d
