@@ -60,7 +60,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_central);
 
     createEditor();
-    createActions();
     createMenus();
     createToolbars();
     createProjectPane();
@@ -104,11 +103,6 @@ QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &cap
     if (menu)
         menu->addAction(a);
     return a;
-}
-
-void MainWindow::createActions()
-{
-    // Actions are made with their menus (createMenus); this sets up the window-wide ones.
 }
 
 void MainWindow::createMenus()
@@ -330,15 +324,13 @@ void MainWindow::startUp(const QString &commandLine)
     m_authoring = new AuthoringCommands(m_ws, this);
     m_authoring->LoadMenuFonts();
     m_authoring->LoadMenuTags();
+    m_ws.quoteChar = QStringLiteral("\"");
     m_projectView->CreateSpecialFolders();
     m_projectView->LoadProjectView();
-    m_ws.quoteChar = QStringLiteral("\"");
-    setFont(font()); // the project pane's font follows the desktop's icon-title font
     m_projectView->SetPViewFont();
     if (m_settings.wordWrap)
         m_edit->wordWrap(); // switches wrapping on
     chooseFirstDocument(commandLine);
-    m_started = true;
     layoutParts();
 }
 
@@ -520,12 +512,13 @@ bool MainWindow::shutDown()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_closing || !shutDown()) {
-        if (!m_closing)
-            event->ignore();
-        return;
+    if (!m_closing) {
+        if (!shutDown()) {
+            event->ignore(); // the user cancelled: the window stays with its document
+            return;
+        }
+        m_closing = true; // a further close request must not save everything again
     }
-    m_closing = true;
     event->accept();
 }
 

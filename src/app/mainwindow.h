@@ -60,7 +60,6 @@ protected:
 
 private:
     void createEditor();
-    void createActions();
     void createMenus();
     void createToolbars();
     void createStatusBar();
@@ -101,7 +100,6 @@ private:
     QLabel *m_statusPanel = nullptr;
     QTimer *m_timer1 = nullptr;
     QString m_timerTag;
-    bool m_started = false;
     bool m_closing = false;
     bool m_draggingGrip = false;
     int m_gripX = 0;
