@@ -27,7 +27,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 
 namespace tw {
 
@@ -257,7 +256,6 @@ void MainWindow::createToolbars()
 void MainWindow::createProjectPane()
 {
     m_projectView = new ProjectView(m_ws, m_central);
-    m_project = m_projectView;
     m_dirSizer = new QFrame(m_central);
     m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
     m_dirSizer->setFrameShape(QFrame::VLine);
@@ -370,17 +368,17 @@ void MainWindow::EnforceSettings()
     f.setItalic(m_settings.italic);
     m_rich->setEditorFont(f);
     m_rich->setBackColor(Settings::colourOf(m_settings.backColor));
-    m_toolbarFrame->setVisible(m_settings.tVisible);
-    m_ws.action("mnuToolbar")->setChecked(m_settings.tVisible);
-    m_status->setVisible(m_settings.sVisible);
-    m_ws.action("mnuStatusBar")->setChecked(m_settings.sVisible);
-    m_project->setVisible(m_settings.pVisible);
-    m_dirSizer->setVisible(m_settings.pVisible);
-    m_ws.action("mnufilebar")->setChecked(m_settings.pVisible);
-    m_project->resize(TwipsToPixelsX(m_settings.pWidth), m_project->height());
-    m_tagToolbarFrame->setVisible(m_settings.t2Visible);
-    setLeftTwips(m_tagToolbarFrame, m_settings.t2Pos);
-    m_ws.action("mnuViewToolbar2")->setChecked(m_settings.t2Visible);
+    m_toolbarFrame->setVisible(m_settings.window.tVisible);
+    m_ws.action("mnuToolbar")->setChecked(m_settings.window.tVisible);
+    m_status->setVisible(m_settings.window.sVisible);
+    m_ws.action("mnuStatusBar")->setChecked(m_settings.window.sVisible);
+    m_projectView->setVisible(m_settings.window.pVisible);
+    m_dirSizer->setVisible(m_settings.window.pVisible);
+    m_ws.action("mnufilebar")->setChecked(m_settings.window.pVisible);
+    m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
+    m_tagToolbarFrame->setVisible(m_settings.window.t2Visible);
+    setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
+    m_ws.action("mnuViewToolbar2")->setChecked(m_settings.window.t2Visible);
 }
 
 void MainWindow::layoutParts()
@@ -405,14 +403,14 @@ void MainWindow::layoutParts()
     const bool tagBar = shown(m_tagToolbarFrame);
     const int top = (fileBar || tagBar) ? tb.top() + tb.height() + gap : 0;
     const int statusH = shown(m_status) ? PixelsToTwipsY(m_status->sizeHint().height()) : 0;
-    const int paneW = shown(m_project) ? PixelsToTwipsX(m_project->width()) : 0;
+    const int paneW = shown(m_projectView) ? PixelsToTwipsX(m_projectView->width()) : 0;
     const int editH = inner.height() - (statusH + top);
 
     if (paneW == 0) {
         moveTwips(m_rich, 0, top, inner.width(), editH);
     } else {
-        moveTwips(m_project, 0, top, paneW, editH);
-        const int t = PixelsToTwipsY(m_project->y());
+        moveTwips(m_projectView, 0, top, paneW, editH);
+        const int t = PixelsToTwipsY(m_projectView->y());
         moveTwips(m_dirSizer, paneW, t, gap, editH);
         moveTwips(m_rich, paneW + gap, t - 10, inner.width() - paneW - gap, editH + 25);
     }
@@ -422,7 +420,7 @@ void MainWindow::layoutParts()
     const bool fileShown = !m_toolbarFrame->isHidden();
     const bool tagShown = !m_tagToolbarFrame->isHidden();
     if (fileShown && leftTwips(m_tagToolbarFrame) == kTagToolbarParked)
-        setLeftTwips(m_tagToolbarFrame, m_settings.t2Pos);
+        setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
     else if (!fileShown && tagShown)
         setLeftTwips(m_tagToolbarFrame, kTagToolbarParked);
     // Before the window is first shown its client size is not known yet; pulling the tag toolbar in
@@ -442,7 +440,7 @@ void MainWindow::toggleToolbar()
     QAction *a = m_ws.action("mnuToolbar");
     // The check mark has already flipped: it now says what to show.
     m_toolbarFrame->setVisible(a->isChecked());
-    m_settings.tVisible = !m_toolbarFrame->isHidden();
+    m_settings.window.tVisible = !m_toolbarFrame->isHidden();
     layoutParts();
 }
 
@@ -450,7 +448,7 @@ void MainWindow::toggleTagToolbar()
 {
     m_tagToolbarFrame->setVisible(m_tagToolbarFrame->isHidden());
     m_ws.action("mnuViewToolbar2")->setChecked(!m_tagToolbarFrame->isHidden());
-    m_settings.t2Visible = !m_tagToolbarFrame->isHidden();
+    m_settings.window.t2Visible = !m_tagToolbarFrame->isHidden();
     layoutParts();
 }
 
@@ -463,7 +461,7 @@ void MainWindow::toggleStatusBar()
 void MainWindow::toggleProjectPane()
 {
     const bool show = m_ws.action("mnufilebar")->isChecked();
-    m_project->setVisible(show);
+    m_projectView->setVisible(show);
     m_dirSizer->setVisible(show);
     layoutParts();
 }
@@ -500,10 +498,10 @@ bool MainWindow::shutDown()
     w.t2Visible = !m_tagToolbarFrame->isHidden();
     w.t2Pos = leftTwips(m_tagToolbarFrame);
     if (w.t2Pos == kTagToolbarParked && m_toolbarFrame->isHidden())
-        w.t2Pos = m_settings.t2Pos; // parked beside a hidden file toolbar; keep the place it returns to
+        w.t2Pos = m_settings.window.t2Pos; // parked beside a hidden file toolbar; keep the place it returns to
     w.sVisible = !m_status->isHidden();
-    w.pVisible = !m_project->isHidden();
-    w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_project->width()), 32767));
+    w.pVisible = !m_projectView->isHidden();
+    w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_projectView->width()), 32767));
     SettingsStore::SaveSettings(m_settings, w, m_doc->lastDialogPath());
     SaveWindowPlacement(this, windowIniPath());
     m_projectView->SaveProjectView();
@@ -568,7 +566,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::MouseMove && m_draggingSizer) {
             const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
-            m_project->resize(qBound(20, x, m_central->width() - 40), m_project->height());
+            m_projectView->resize(qBound(20, x, m_central->width() - 40), m_projectView->height());
             layoutParts();
             return true;
         }

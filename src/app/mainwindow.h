@@ -10,7 +10,6 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 
 namespace tw {
 
@@ -88,7 +87,6 @@ private:
     SearchController *m_search = nullptr;
     TagTips *m_tips = nullptr;
     AuthoringCommands *m_authoring = nullptr;
-    QTreeWidget *m_project = nullptr;
     ProjectView *m_projectView = nullptr;
     QFrame *m_dirSizer = nullptr;
     QFrame *m_toolbarFrame = nullptr;

@@ -5,6 +5,17 @@
 
 namespace tw {
 
+// Which bars and panes the window shows, and where: what it reports at shutdown.
+struct WindowSettings
+{
+    bool tVisible = true;
+    bool t2Visible = true;
+    qint32 t2Pos = 4395; // left edge of the tag toolbar, twips
+    bool sVisible = true;
+    bool pVisible = true;
+    qint16 pWidth = 1815; // project pane width, twips
+};
+
 // The user's preferences, one field per stored value, with the defaults of a first start.
 struct Settings
 {
@@ -19,13 +30,8 @@ struct Settings
     qint16 closeTag = 0;
     bool autoCopy = true;
     bool colorText = false;
-    // "\window"
-    bool tVisible = true;
-    bool t2Visible = true;
-    qint32 t2Pos = 4395;
-    bool sVisible = true;
-    bool pVisible = true;
-    qint16 pWidth = 1815;
+    // "\window": read back from the window itself at shutdown
+    WindowSettings window;
     // "\file"
     bool autoLoad = true;
     QString lastOpenFile;

@@ -4,17 +4,6 @@
 
 namespace tw {
 
-// What the window itself reports at shutdown for the "\window" values.
-struct WindowSettings
-{
-    bool tVisible = true;
-    bool t2Visible = true;
-    qint32 t2Pos = 4395;
-    bool sVisible = true;
-    bool pVisible = true;
-    qint16 pWidth = 1815;
-};
-
 // The key older versions scrambled the stored FTP password with; read once to move such a value
 // into the secret service.
 inline constexpr char kScrambleKey[] = "Tw5#q";

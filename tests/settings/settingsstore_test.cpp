@@ -57,8 +57,8 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndWritesNothing)
     EXPECT_EQ(s.fontName, QStringLiteral("Courier New"));
     EXPECT_EQ(s.fontSize, 9);
     EXPECT_EQ(s.backColor, Settings::kSystemWindowColour);
-    EXPECT_EQ(s.t2Pos, 4395);
-    EXPECT_EQ(s.pWidth, 1815);
+    EXPECT_EQ(s.window.t2Pos, 4395);
+    EXPECT_EQ(s.window.pWidth, 1815);
     EXPECT_EQ(s.alternateDirectory, QStringLiteral("public_html"));
     EXPECT_EQ(s.lastDir, QDir::homePath());
     EXPECT_TRUE(s.tagHelp && s.autoCopy && s.autoLoad && s.autoTagNew);
@@ -84,12 +84,12 @@ TEST_F(SettingsStoreTest, EveryFieldRoundTrips)
     EXPECT_EQ(s.autoCopy, saved.autoCopy);
     EXPECT_EQ(s.colorText, saved.colorText);
     // The window values come from the window, not from the record.
-    EXPECT_FALSE(s.tVisible);
-    EXPECT_FALSE(s.t2Visible);
-    EXPECT_EQ(s.t2Pos, 2880);
-    EXPECT_FALSE(s.sVisible);
-    EXPECT_FALSE(s.pVisible);
-    EXPECT_EQ(s.pWidth, 2500);
+    EXPECT_FALSE(s.window.tVisible);
+    EXPECT_FALSE(s.window.t2Visible);
+    EXPECT_EQ(s.window.t2Pos, 2880);
+    EXPECT_FALSE(s.window.sVisible);
+    EXPECT_FALSE(s.window.pVisible);
+    EXPECT_EQ(s.window.pWidth, 2500);
     EXPECT_EQ(s.autoLoad, saved.autoLoad);
     EXPECT_EQ(s.lastOpenFile, saved.lastOpenFile);
     EXPECT_EQ(s.autoTagNew, saved.autoTagNew);
@@ -145,9 +145,9 @@ TEST_F(SettingsStoreTest, MalformedValuesReadAsTheirDefaults)
         if (name == "TagHelp") EXPECT_EQ(s.tagHelp, d.tagHelp);
         if (name == "CloseTag") EXPECT_EQ(s.closeTag, d.closeTag);
         if (name == "backcolor") EXPECT_EQ(s.backColor, d.backColor);
-        if (name == "t2pos") EXPECT_EQ(s.t2Pos, d.t2Pos);
-        if (name == "pWidth") EXPECT_EQ(s.pWidth, d.pWidth);
-        if (name == "sVisible") EXPECT_EQ(s.sVisible, d.sVisible);
+        if (name == "t2pos") EXPECT_EQ(s.window.t2Pos, d.window.t2Pos);
+        if (name == "pWidth") EXPECT_EQ(s.window.pWidth, d.window.pWidth);
+        if (name == "sVisible") EXPECT_EQ(s.window.sVisible, d.window.sVisible);
         if (name == "AutoLoad") EXPECT_EQ(s.autoLoad, d.autoLoad);
         // The neighbours are still read.
         EXPECT_EQ(s.italic, true);
@@ -162,7 +162,7 @@ TEST_F(SettingsStoreTest, MissingFontNameMeansNoStoredSettings)
     Settings s = changed();
     EXPECT_FALSE(SettingsStore::LoadSettings(s, home()));
     EXPECT_EQ(s.fontSize, 9);
-    EXPECT_TRUE(s.tVisible);
+    EXPECT_TRUE(s.window.tVisible);
     EXPECT_EQ(s.alternateDirectory, QStringLiteral("public_html"));
 }
 
