@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "util/screen.h"
 #include "util/shell.h"
+#include "util/filenames.h"
 #include "util/utility.h"
 
 #include <QFileInfo>
@@ -78,9 +79,15 @@ void DocumentSession::showFileCaption(const QString &path)
     setCaption(FileNameOf(path) + QLatin1String(kTitleSuffix));
 }
 
-bool DocumentSession::PutFile(const QString &fileName)
+bool DocumentSession::PutFile(const QString &fileName, Load how)
 {
     Prompts *prompts = Prompts::instance();
+    const QString nameProblem = UnrepresentableNameProblem(fileName);
+    if (!nameProblem.isEmpty()) {
+        prompts->messageBox(QStringLiteral("Could not open '") + fileName + QStringLiteral("'. ") + nameProblem,
+                            Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Open"));
+        return false;
+    }
     if (!FileExists(fileName)) {
         prompts->messageBox(QStringLiteral("This file does not exist!"), Prompts::OkOnly);
         return false;
@@ -118,7 +125,9 @@ bool DocumentSession::PutFile(const QString &fileName)
     m_rich->setLineBreak(EditorControl::detectLineBreak(editorBytes, EditorControl::platformLineBreak()));
     m_encoding = encoding;
 
-    if (!fileName.contains(QLatin1String("autotag.tws"), Qt::CaseInsensitive)) {
+    // Only New's own template load keeps the current file: a file opened any other way becomes the
+    // document, whatever its name, or the next Save would write its text over the previous file.
+    if (how == Load::AsDocument) {
         showFileCaption(fileName);
         setCurrentFile(fileName);
         setSaveEnabled(false);
@@ -130,6 +139,13 @@ bool DocumentSession::PutFile(const QString &fileName)
 bool DocumentSession::writeDocument(const QString &path, const QString &command)
 {
     Prompts *prompts = Prompts::instance();
+    // Never write to a name the user did not choose.
+    const QString nameProblem = UnrepresentableNameProblem(path);
+    if (!nameProblem.isEmpty()) {
+        prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("'. ") + nameProblem,
+                            Prompts::OkOnly | Prompts::Critical, command);
+        return false;
+    }
     DocumentCodec::Encoding encoding = m_encoding;
     QByteArray prefix = DocumentCodec::prefix(encoding);
     QByteArray eightBit;
@@ -185,7 +201,7 @@ void DocumentSession::New()
     const QString newCaption = QStringLiteral("New File") + QLatin1String(kTitleSuffix);
     if (m_settings->autoTagNew) {
         if (FileExists(templatePath())) {
-            PutFile(templatePath());
+            PutFile(templatePath(), Load::AsTemplateText);
             setCaption(newCaption);
             setCurrentFile(QString());
             setDirty(false);

@@ -35,7 +35,10 @@ public:
     // Writes a small starting template when there is none (first start).
     static bool ensureDefaultTemplate();
 
-    bool PutFile(const QString &fileName);
+    // How a file is loaded: as the open document, or as the text of a new one (New's template
+    // load, which keeps the current file and caption as they are).
+    enum class Load { AsDocument, AsTemplateText };
+    bool PutFile(const QString &fileName, Load how = Load::AsDocument);
     bool CheckSave();
     void New();
     void Open();

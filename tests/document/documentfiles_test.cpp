@@ -7,11 +7,15 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace tw;
 
@@ -225,6 +229,76 @@ TEST_F(DocumentFiles, NewComesFromTheTemplateAndSaveThenAsksForAName)
               QStringLiteral("Auto Tag file was not found! To create a new one click the 'View/Option' menu item "
                              "and edit the Auto Tag."));
     EXPECT_EQ(rich->documentBytes(), QByteArray("x<TEMPLATE>"));
+}
+
+TEST_F(DocumentFiles, AFileNamedLikeTheTemplateOpensAsTheDocumentAndSavesIntoItself)
+{
+    // Open, Recent Files and the project pane all load through PutFile; only New's template load
+    // may keep the previous document's name.
+    const QString names[] = {DocumentSession::templatePath(), path(QStringLiteral("sub/AutoTag.TWS")),
+                             path(QStringLiteral("copy of autotag.tws.htm"))};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString first = writeFile(QStringLiteral("first.htm"), "first");
+        writeFile(name, "template text");
+        ASSERT_TRUE(doc->PutFile(first));
+        prompts.answerFile(name);
+        action("mnuOpen")->trigger();
+        EXPECT_EQ(doc->currentFile(), name);
+        EXPECT_EQ(w->windowTitle(), QFileInfo(name).fileName() + QStringLiteral(" - Tagwright *BETA*"));
+
+        rich->setSelStart(0);
+        rich->setSelText(QStringLiteral("edited "));
+        ASSERT_TRUE(doc->Save());
+        EXPECT_EQ(readFile(first), QByteArray("first"));
+        EXPECT_EQ(readFile(name), QByteArray("edited template text"));
+
+        ASSERT_TRUE(doc->PutFile(first));
+        ASSERT_TRUE(doc->PutFile(name));
+        EXPECT_EQ(doc->currentFile(), name);
+    }
+    // New still starts from the template without naming it.
+    writeFile(QStringLiteral("autotag.tws"), "<T>");
+    action("mnuNew")->trigger();
+    EXPECT_TRUE(doc->currentFile().isEmpty());
+    EXPECT_EQ(rich->documentBytes(), QByteArray("<T>"));
+}
+
+TEST_F(DocumentFiles, ANameThatIsNotUtf8IsRefusedNeverTakenForAnother)
+{
+    // "caf\xE9.htm" on disk is listed by the file dialog as "caf\uFFFD.htm", which is the UTF-8 name
+    // of another file here.
+    const QByteArray rawName = QFile::encodeName(home()) + "/caf\xe9.htm";
+    const int fd = ::open(rawName.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "real", 4), 4);
+    ::close(fd);
+    const QString shown = path(QStringLiteral("caf\ufffd.htm"));
+    const QString first = writeFile(QStringLiteral("first.htm"), "first");
+    writeFile(shown, "twin");
+    ASSERT_TRUE(doc->PutFile(first));
+
+    prompts.answerFile(shown);
+    action("mnuOpen")->trigger();
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("not valid UTF-8"))) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(doc->currentFile(), first);
+    EXPECT_EQ(rich->documentBytes(), QByteArray("first"));
+
+    rich->setSelText(QStringLiteral("changed "));
+    prompts.answerFile(shown);
+    EXPECT_FALSE(doc->SaveAs());
+    EXPECT_TRUE(doc->isDirty());
+    EXPECT_EQ(readFile(shown), QByteArray("twin"));
+    EXPECT_EQ(readFile(QFile::decodeName(rawName)), QByteArray("twin")); // Qt reads the twin by that name
+    QFile raw;
+    ASSERT_TRUE(raw.open(::open(rawName.constData(), O_RDONLY), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(raw.readAll(), QByteArray("real"));
+
+    // A name that really holds U+FFFD, with no such neighbour, opens as any other.
+    ::unlink(rawName.constData());
+    doc->setDirty(false);
+    ASSERT_TRUE(doc->PutFile(shown));
+    EXPECT_EQ(doc->currentFile(), shown);
 }
 
 TEST_F(DocumentFiles, FileMenuOffersSaveAndRevertOnlyForRealFiles)
