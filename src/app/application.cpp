@@ -1,32 +1,64 @@
 #include "application.h"
 
 #include "authoring/rtfexport.h"
+#include "commandline.h"
 #include "mainwindow.h"
 #include "platform/apppaths.h"
 
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <vector>
+
 namespace tw {
 
 int runApplication(int argc, char **argv)
 {
-    // A command line export runs without a window (and without a display).
-    if (argc > 1 && qstrcmp(argv[1], "--export-rtf") == 0) {
-        QCoreApplication core(argc, argv);
-        return exportRtfCommand(QCoreApplication::arguments().mid(2));
+    // Our command line is read first, from the system's bytes: Qt would take a file name such as
+    // "-reverse" for one of its options, and would turn a name that is not UTF-8 into another one.
+    QList<QByteArray> rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QByteArray(argv[i]));
+    const CommandLine cl = ParseCommandLine(rawArguments);
+
+    if (cl.mode == CommandLine::Mode::Error) {
+        std::fprintf(stderr, "tagwright: %s\n", cl.error.toLocal8Bit().constData());
+        return 2;
     }
-    QApplication app(argc, argv);
+    // Qt is given only what is its own; the strings must outlive the application object.
+    QList<QByteArray> qtArguments = cl.qtArguments;
+    std::vector<char *> qtArgv;
+    for (QByteArray &a : qtArguments)
+        qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+
+    // A command line export runs without a window (and without a display).
+    if (cl.mode == CommandLine::Mode::ExportRtf) {
+        QCoreApplication core(qtArgc, qtArgv.data());
+        QStringList names;
+        for (const QByteArray &bytes : cl.exportArguments) {
+            QString name, problem;
+            if (bytes != "-" && !FileNameFromBytes(bytes, &name, &problem)) {
+                std::fprintf(stderr, "tagwright: %s\n", problem.toLocal8Bit().constData());
+                return 1;
+            }
+            names << (bytes == "-" ? QStringLiteral("-") : name);
+        }
+        return exportRtfCommand(names);
+    }
+    QApplication app(qtArgc, qtArgv.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
     AppPaths::init();
 
-    QStringList args = QCoreApplication::arguments().mid(1);
-    // The command line carries at most one document path; blanks inside it belong to it.
-    const QString commandLine = args.join(QLatin1Char(' '));
+    QString document, problem;
+    if (!cl.document.isEmpty())
+        FileNameFromBytes(cl.document, &document, &problem);
 
     MainWindow window;
-    window.startUp(commandLine);
+    window.startUp(document, problem);
     window.show();
     window.layoutParts();
     return app.exec();

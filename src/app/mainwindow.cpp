@@ -305,7 +305,7 @@ QString MainWindow::windowIniPath() const
     return AppPaths::configFile(QStringLiteral("window.ini"));
 }
 
-void MainWindow::startUp(const QString &commandLine)
+void MainWindow::startUp(const QString &commandLine, const QString &commandLineProblem)
 {
     WaitCursor wait(WaitCursor::ArrowWait);
     m_ws.action("mnuPaste")->setText(QStringLiteral("&Paste\tCtrl+V"));
@@ -328,12 +328,17 @@ void MainWindow::startUp(const QString &commandLine)
     m_projectView->SetPViewFont();
     if (m_settings.wordWrap)
         m_edit->wordWrap(); // switches wrapping on
-    chooseFirstDocument(commandLine);
+    chooseFirstDocument(commandLine, commandLineProblem);
     layoutParts();
 }
 
-void MainWindow::chooseFirstDocument(const QString &commandLine)
+void MainWindow::chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem)
 {
+    if (!commandLineProblem.isEmpty()) {
+        Prompts::instance()->messageBox(commandLineProblem, Prompts::OkOnly | Prompts::Exclamation,
+                                        QStringLiteral("Open"));
+        return;
+    }
     if (!commandLine.trimmed().isEmpty()) {
         // A relative path names a file in the directory the program started in; the document keeps
         // its full path, which Recent Files and the next start rely on.
@@ -363,6 +368,7 @@ void MainWindow::EnforceSettings()
 {
     if (m_settings.fontName.isEmpty())
         m_settings = SettingsStore::defaults(AppPaths::dataDir());
+    m_settings.window = ReachableWindowSettings(m_settings.window, WindowSettings(), PixelsToTwipsX(ScreenSize().width()));
     QFont f(m_settings.fontName, m_settings.fontSize);
     f.setBold(m_settings.bold);
     f.setItalic(m_settings.italic);

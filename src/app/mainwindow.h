@@ -31,8 +31,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Runs the start-up sequence; `commandLine` is the document path given to the program.
-    void startUp(const QString &commandLine);
+    // Runs the start-up sequence; `commandLine` is the document path given to the program, and
+    // `commandLineProblem` why a path that was given cannot be used (shown instead of opening it).
+    void startUp(const QString &commandLine, const QString &commandLineProblem = QString());
 
     Workspace &workspace() { return m_ws; }
     EditorControl *rich() const { return m_rich; }
@@ -65,7 +66,7 @@ private:
     void createProjectPane();
     void connectDocument();
     void EnforceSettings();
-    void chooseFirstDocument(const QString &commandLine);
+    void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void onTimer1();
     void onFileMenuShown();

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include "settings/settings.h"
 #include "util/inifile.h"
 #include "util/screen.h"
 
@@ -44,16 +45,42 @@ void LoadWindowPlacement(QWidget *window, const QString &iniPath)
         CenterOnScreen(window);
         return;
     }
-    window->move(TwipsToPixelsX(v[0]), TwipsToPixelsY(v[1]));
-    window->resize(TwipsToPixelsX(v[2]), TwipsToPixelsY(v[3]));
     // A place remembered on a larger or another screen must not leave the window out of reach.
-    if (!QGuiApplication::screenAt(window->geometry().center()))
+    const QRect wanted(TwipsToPixelsX(v[0]), TwipsToPixelsY(v[1]), TwipsToPixelsX(v[2]), TwipsToPixelsY(v[3]));
+    QScreen *screen = QGuiApplication::screenAt(wanted.center());
+    QScreen *fallback = screen ? screen : QGuiApplication::primaryScreen();
+    const QRect available = fallback ? fallback->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect fitted = ReachableRect(wanted, available);
+    window->resize(fitted.size());
+    window->move(fitted.topLeft());
+    if (!screen)
         CenterOnScreen(window);
     switch (state.toInt()) {
     case 1: window->setWindowState(Qt::WindowMinimized); break;
     case 2: window->setWindowState(Qt::WindowMaximized); break;
     default: window->setWindowState(Qt::WindowNoState); break;
     }
+}
+
+QRect ReachableRect(QRect wanted, const QRect &available)
+{
+    wanted.setWidth(qBound(1, wanted.width(), available.width()));
+    wanted.setHeight(qBound(1, wanted.height(), available.height()));
+    wanted.moveLeft(qBound(available.left(), wanted.left(), available.right() + 1 - wanted.width()));
+    wanted.moveTop(qBound(available.top(), wanted.top(), available.bottom() + 1 - wanted.height()));
+    return wanted;
+}
+
+WindowSettings ReachableWindowSettings(WindowSettings stored, const WindowSettings &defaults, int screenWidthTwips)
+{
+    // The tag toolbar's grip must be on screen, and the project pane wide enough to be seen and
+    // narrower than the screen (its sizer can then be dragged).
+    const int minPaneTwips = PixelsToTwipsX(20);
+    if (stored.t2Pos < 0 || stored.t2Pos > screenWidthTwips - 300)
+        stored.t2Pos = qBound(0, defaults.t2Pos, qMax(0, screenWidthTwips - 300));
+    if (stored.pWidth < minPaneTwips || stored.pWidth > screenWidthTwips - PixelsToTwipsX(40))
+        stored.pWidth = qint16(qBound(minPaneTwips, int(defaults.pWidth), qMax(minPaneTwips, screenWidthTwips / 2)));
+    return stored;
 }
 
 } // namespace tw

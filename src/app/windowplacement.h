@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -11,5 +12,13 @@ inline constexpr char kPlacementSection[] = "Tagwright";
 
 void SaveWindowPlacement(QWidget *window, const QString &iniPath);
 void LoadWindowPlacement(QWidget *window, const QString &iniPath);
+
+struct WindowSettings;
+// Stored values edited by hand may parse and still put parts of the window out of reach: each one
+// outside what a screen `screenWidthTwips` wide can show is replaced by its default.
+WindowSettings ReachableWindowSettings(WindowSettings stored, const WindowSettings &defaults, int screenWidthTwips);
+// A window rectangle (pixels) made to fit the available screen area: no larger than it, and with
+// its top-left corner on it so the title bar can be reached.
+QRect ReachableRect(QRect wanted, const QRect &available);
 
 } // namespace tw

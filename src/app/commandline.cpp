@@ -1,0 +1,125 @@
+#include "commandline.h"
+
+#include "util/textcodec.h"
+
+#include <QFile>
+
+namespace tw {
+
+namespace {
+
+// Qt's own options that take a value, and those that stand alone.
+constexpr const char *kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session",
+    "display", "geometry", "name", "title", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+};
+constexpr const char *kQtSwitches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+template <size_t N>
+bool listed(const char *const (&names)[N], const QByteArray &name)
+{
+    for (const char *n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QList<QByteArray> &argv)
+{
+    CommandLine cl;
+    cl.qtArguments.append(argv.isEmpty() ? QByteArray("tagwright") : argv.first());
+    QList<QByteArray> words;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < argv.size(); ++i) {
+        const QByteArray &arg = argv.at(i);
+        if (optionsEnded || !arg.startsWith("--")) {
+            words.append(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--export-rtf" && words.isEmpty()) {
+            cl.mode = CommandLine::Mode::ExportRtf;
+            cl.exportArguments = argv.mid(i + 1);
+            return cl;
+        }
+        // Qt's options, given as --name value or --name=value, are handed on as -name value.
+        QByteArray name = arg.mid(2);
+        QByteArray value;
+        const qsizetype eq = name.indexOf('=');
+        const bool inlineValue = eq >= 0;
+        if (inlineValue) {
+            value = name.mid(eq + 1);
+            name.truncate(eq);
+        }
+        if (listed(kQtOptionsWithValue, name)) {
+            if (!inlineValue) {
+                if (i + 1 >= argv.size()) {
+                    cl.mode = CommandLine::Mode::Error;
+                    cl.error = QStringLiteral("option '%1' needs a value").arg(QString::fromUtf8(arg));
+                    return cl;
+                }
+                value = argv.at(++i);
+            }
+            cl.qtArguments << "-" + name << value;
+            continue;
+        }
+        if (listed(kQtSwitches, name) && !inlineValue) {
+            cl.qtArguments << "-" + name;
+            continue;
+        }
+        cl.mode = CommandLine::Mode::Error;
+        cl.error = QStringLiteral("unknown option '%1' (put -- before a file name that starts with -)")
+                       .arg(DescribeNameBytes(arg));
+        return cl;
+    }
+    cl.document = words.join(' ');
+    return cl;
+}
+
+bool FileNameFromBytes(const QByteArray &bytes, QString *name, QString *problem)
+{
+    // File names are UTF-8 on the systems this runs on; Qt decodes them that way, replacing what
+    // is not UTF-8, so such a name would lead to a different file.
+    if (!TextCodec::isValidUtf8(bytes)) {
+        if (problem)
+            *problem = QStringLiteral("The file name \"%1\" is not valid UTF-8 text, so it cannot be opened "
+                                      "or saved under its own name. Rename the file to open it.")
+                           .arg(DescribeNameBytes(bytes));
+        return false;
+    }
+    *name = QFile::decodeName(bytes);
+    return true;
+}
+
+QString DescribeNameBytes(const QByteArray &bytes)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // Take the longest valid UTF-8 sequence starting here (at most four bytes).
+        qsizetype len = 0;
+        for (qsizetype n = 1; n <= 4 && i + n <= bytes.size(); ++n)
+            if (TextCodec::isValidUtf8(bytes.mid(i, n))) {
+                len = n;
+                break;
+            }
+        const uchar c = uchar(bytes.at(i));
+        if (len == 1 && c >= 0x20 && c < 0x7f) {
+            out += QLatin1Char(char(c));
+        } else if (len > 1) {
+            out += QString::fromUtf8(bytes.mid(i, len));
+        } else {
+            len = 1;
+            out += QStringLiteral("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        }
+        i += len;
+    }
+    return out;
+}
+
+} // namespace tw

@@ -1,0 +1,117 @@
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "document/documentsession.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace tw;
+
+namespace {
+
+using Args = QList<QByteArray>;
+
+TEST(CommandLineTest, FileNamesAreNeverTakenForQtOptions)
+{
+    struct Case {
+        Args argv;
+        CommandLine::Mode mode;
+        Args qt;           // after the program name
+        QByteArray document;
+    };
+    using M = CommandLine::Mode;
+    const Case cases[] = {
+        {{"tw", "-reverse"}, M::Editor, {}, "-reverse"},
+        {{"tw", "-style", "page.htm"}, M::Editor, {}, "-style page.htm"},
+        {{"tw", "-platform", "page.htm"}, M::Editor, {}, "-platform page.htm"},
+        {{"tw", "a page.htm"}, M::Editor, {}, "a page.htm"},
+        {{"tw", "a", "page.htm"}, M::Editor, {}, "a page.htm"},
+        {{"tw", "--", "--reverse"}, M::Editor, {}, "--reverse"},
+        {{"tw", "--", "--export-rtf", "x"}, M::Editor, {}, "--export-rtf x"},
+        {{"tw", "--platform", "offscreen", "p.htm"}, M::Editor, {"-platform", "offscreen"}, "p.htm"},
+        {{"tw", "--style=fusion", "--reverse", "--", "-x"}, M::Editor, {"-style", "fusion", "-reverse"}, "-x"},
+        {{"tw", "caf\xe9.htm"}, M::Editor, {}, "caf\xe9.htm"},
+        {{"tw"}, M::Editor, {}, ""},
+        {{"tw", "--bogus"}, M::Error, {}, ""},
+        {{"tw", "--platform"}, M::Error, {}, ""},
+        {{"tw", "--reverse=1"}, M::Error, {}, ""},
+        {{"tw", "page.htm", "--export-rtf"}, M::Error, {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argv.join(' ').toStdString());
+        const CommandLine cl = ParseCommandLine(c.argv);
+        EXPECT_EQ(cl.mode, c.mode);
+        if (c.mode == M::Error) {
+            EXPECT_FALSE(cl.error.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(cl.qtArguments, Args{"tw"} + c.qt);
+        EXPECT_EQ(cl.document, c.document);
+    }
+    const CommandLine exportLine = ParseCommandLine({"tw", "--export-rtf", "-in.htm", "-"});
+    EXPECT_EQ(exportLine.mode, CommandLine::Mode::ExportRtf);
+    EXPECT_EQ(exportLine.exportArguments, (Args{"-in.htm", "-"}));
+}
+
+TEST(CommandLineTest, NamesThatAreNotUtf8AreRefusedNotReplaced)
+{
+    QString name, problem;
+    EXPECT_TRUE(FileNameFromBytes("/tmp/caf\xc3\xa9 page.htm", &name, &problem));
+    EXPECT_EQ(name, QStringLiteral("/tmp/caf\u00e9 page.htm"));
+    EXPECT_EQ(QFile::encodeName(name), QByteArray("/tmp/caf\xc3\xa9 page.htm"));
+
+    name.clear();
+    EXPECT_FALSE(FileNameFromBytes("/tmp/caf\xe9.htm", &name, &problem));
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_TRUE(problem.contains(QStringLiteral("/tmp/caf\\xE9.htm"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("not valid UTF-8")));
+    EXPECT_EQ(DescribeNameBytes("a\nb\xff\xc3\xa9"), QStringLiteral("a\\x0Ab\\xFF\u00e9"));
+}
+
+class CommandLineWindow : public test::TempHome
+{
+};
+
+TEST_F(CommandLineWindow, AProblemWithTheGivenNameIsShownAndNothingIsOpened)
+{
+    MainWindow w;
+    w.startUp(QString(), QStringLiteral("The file name \"caf\\xE9.htm\" is not valid UTF-8 text."));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("The file name \"caf\\xE9.htm\" is not valid UTF-8 text."));
+    EXPECT_TRUE(w.document()->currentFile().isEmpty());
+}
+
+// The program itself, as a process: its own options are checked before any window is made.
+TEST_F(CommandLineWindow, TheProgramRefusesUnknownOptionsAndNamesThatAreNotUtf8)
+{
+    const auto run = [](const QStringList &args, QByteArray *err) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAGWRIGHT_EXECUTABLE), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        *err = p.readAllStandardError();
+        return p.exitCode();
+    };
+    QByteArray err;
+    EXPECT_EQ(run({QStringLiteral("--bogus")}, &err), 2);
+    EXPECT_TRUE(err.contains("unknown option '--bogus'")) << err.constData();
+
+    // A name that is not UTF-8 is handed over as bytes through the shell's printf. A file whose
+    // name reads the same once decoded (U+FFFD for the byte) must not be taken for it.
+    const QString twin = writeFile(QStringLiteral("caf\ufffd.htm"), "<P>twin</P>");
+    QProcess p;
+    p.setWorkingDirectory(home());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --export-rtf \"$(printf 'caf\\351.htm')\" -"),
+             QStringLiteral(TAGWRIGHT_EXECUTABLE)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("caf\\xE9.htm") && err.contains("not valid UTF-8")) << err.constData();
+    EXPECT_EQ(readFile(twin), QByteArray("<P>twin</P>"));
+}
+
+} // namespace
