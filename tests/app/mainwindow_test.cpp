@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "app/windowplacement.h"
 #include "document/documentsession.h"
+#include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "settings/registry.h"
 #include "support/testenv.h"
@@ -10,6 +11,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -138,6 +141,40 @@ TEST_F(MainWindowTest, PlacementThatIsNotFourNumbersCentresTheWindow)
             EXPECT_EQ(win.pos(), QPoint(TwipsToPixelsX(600), TwipsToPixelsY(750)));
             EXPECT_EQ(win.width(), TwipsToPixelsX(9000));
         }
+    }
+}
+
+TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
+{
+    struct Case { const char *t2pos; const char *pWidth; const char *pos; };
+    const Case cases[] = {
+        {"-99999", "0", "0,0,1000000000,1000000000"},
+        {"2000000000", "32767", "-1000000000,-1000000000,9000,6000"},
+        {"4395", "1", "600,750,1000000000,6000"},
+    };
+    RegSetString(QStringLiteral("\\editor"), QStringLiteral("fontname"), QStringLiteral("Courier New"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.t2pos) + " " + c.pWidth + " " + c.pos);
+        RegSetString(QStringLiteral("\\window"), QStringLiteral("t2pos"), QLatin1String(c.t2pos));
+        RegSetString(QStringLiteral("\\window"), QStringLiteral("pWidth"), QLatin1String(c.pWidth));
+        const QString ini = AppPaths::configFile(QStringLiteral("window.ini"));
+        IniWrite(QLatin1String(kPlacementSection), QStringLiteral("State"), QStringLiteral("0"), ini);
+        IniWrite(QLatin1String(kPlacementSection), QStringLiteral("Pos"), QLatin1String(c.pos), ini);
+        auto w = start();
+        w->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // The title bar is on the screen and the window no larger than it.
+        EXPECT_TRUE(screen.contains(w->frameGeometry().topLeft()));
+        EXPECT_LE(w->width(), screen.width());
+        EXPECT_LE(w->height(), screen.height());
+        QWidget *tagBar = part(*w, "TagToolbar");
+        QWidget *pane = part(*w, "project");
+        EXPECT_GE(tagBar->x(), 0);
+        EXPECT_LE(tagBar->x() + 20, tagBar->parentWidget()->width());
+        EXPECT_GE(pane->width(), 20);
+        EXPECT_LT(pane->width(), w->width());
+        w->document()->setDirty(false);
+        w->close();
     }
 }
 
