@@ -31,7 +31,9 @@ QStringList load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return entries;
-    const QByteArray bytes = file.read(kMaxFileBytes); // a failed read ends the reading
+    // Only what the file holds is asked for: a read of the upper bound would set aside that much
+    // memory for a history of a few lines. A failed read ends the reading.
+    const QByteArray bytes = file.read(qBound<qint64>(0, file.size(), kMaxFileBytes));
     const char *p = bytes.constData();
     const qsizetype n = bytes.size();
     qsizetype lineStart = 0;
