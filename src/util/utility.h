@@ -17,7 +17,7 @@ bool ReadTextFile(const QString &path, QByteArray *bytes, QString *errorString =
 // The same, answering "*error*" on failure.
 QByteArray ReadTextFile(const QString &path);
 
-// Replaces the file atomically with the bytes followed by CR LF.
+// Replaces the file atomically with the bytes followed by CR LF (see SaveFileContents).
 bool WriteTextFile(const QString &path, const QByteArray &text, QString *errorString = nullptr);
 // Replaces the file atomically with exactly these bytes (the parts one after the other).
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString = nullptr);
