@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
@@ -236,10 +237,12 @@ TEST_F(Saving, KilledSaveLeavesNothingForLong)
     const QString p = writeFile(QStringLiteral("page.htm"), "before");
     const QString tag = QLatin1String(kSaveTemporaryTag);
     QStringList leftovers;
+    QTemporaryDir scratch;
     for (int attempt = 0; attempt < 10 && leftovers.isEmpty(); ++attempt) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TW_SAVE_UNTIL_KILLED"), p);
+        env.insert(QStringLiteral("TMPDIR"), scratch.path()); // what a killed child leaves goes with the test
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Saving.ChildSavesUntilKilled")});
         ASSERT_TRUE(child.waitForStarted());
