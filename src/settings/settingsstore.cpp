@@ -208,6 +208,11 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     auto num = [](qint64 v) { return QString::number(v); };
     // First, so that a password of an older version the secret service takes now leaves the store.
     StorePassword(s);
+    SecretState &known = secrets();
+    if (!known.legacyStored.isEmpty() && known.answered
+        && PasswordStore::write(known.legacyAccount, Scramble(known.legacyStored, QString::fromLatin1(kScrambleKey)))
+               == PasswordStore::Result::Ok)
+        known.legacyStored.clear(); // its user or host changed after the secret service failed at start
     RegistryBatch batch;
     batch.setString(kEditor, QStringLiteral("fontname"), s.fontName);
     batch.setString(kEditor, QStringLiteral("fontsize"), num(s.fontSize));

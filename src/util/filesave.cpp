@@ -1,10 +1,11 @@
 #include "filesave.h"
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -26,6 +27,17 @@ QString &spareCopyDirectory()
     static QString dir;
     return dir;
 }
+
+} // namespace
+
+void SetSpareCopyDirectory(const QString &dir)
+{
+    spareCopyDirectory() = dir;
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
 
 // Stands for a long file name in the names of its temporary files and copies, so that they always
 // fit the file system's name limit and still belong to one file only.
@@ -49,17 +61,6 @@ QByteArray randomTail()
         c = kChars[QRandomGenerator::global()->bounded(int(sizeof kChars - 1))];
     return tail;
 }
-
-} // namespace
-
-void SetSpareCopyDirectory(const QString &dir)
-{
-    spareCopyDirectory() = dir;
-}
-
-#ifdef Q_OS_UNIX
-
-namespace {
 
 QString systemError(int error)
 {
