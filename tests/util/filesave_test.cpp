@@ -232,35 +232,47 @@ TEST_F(Saving, ChildSavesUntilKilled)
         WriteFileBytes(target, i % 2 ? b : a);
 }
 
+// Starts a child that saves `file` until killed, and kills it `delayUs` after a name holding `tag`
+// showed in `dir`; answers those names.
+QStringList killWhileSaving(const QString &file, const QString &tag, const QString &dir, int delayUs)
+{
+    QStringList caught;
+    QTemporaryDir scratch;
+    for (int attempt = 0; attempt < 10 && caught.isEmpty(); ++attempt) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TW_SAVE_UNTIL_KILLED"), file);
+        env.insert(QStringLiteral("TMPDIR"), scratch.path()); // what a killed child leaves goes with the test
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Saving.ChildSavesUntilKilled")});
+        if (!child.waitForStarted())
+            return {};
+        for (int wait = 0; wait < 20000 && caught.isEmpty(); ++wait) {
+            QThread::usleep(500);
+            caught = namesIn(dir).filter(tag);
+        }
+        QThread::usleep(delayUs + 1000 * attempt);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        caught = namesIn(dir).filter(tag);
+    }
+    return caught;
+}
+
+bool wholeVersion(const QByteArray &bytes)
+{
+    return bytes == "before" || bytes == QByteArray(16 << 20, 'a') || bytes == QByteArray(16 << 20, 'b');
+}
+
 TEST_F(Saving, KilledSaveLeavesNothingForLong)
 {
     const QString p = writeFile(QStringLiteral("page.htm"), "before");
     const QString tag = QLatin1String(kSaveTemporaryTag);
-    QStringList leftovers;
-    QTemporaryDir scratch;
-    for (int attempt = 0; attempt < 10 && leftovers.isEmpty(); ++attempt) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TW_SAVE_UNTIL_KILLED"), p);
-        env.insert(QStringLiteral("TMPDIR"), scratch.path()); // what a killed child leaves goes with the test
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Saving.ChildSavesUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted());
-        // Kill it while a temporary is there, part way through some save.
-        for (int wait = 0; wait < 20000 && leftovers.isEmpty(); ++wait) {
-            QThread::usleep(500);
-            leftovers = namesIn(home()).filter(tag);
-        }
-        QThread::usleep(1000 * attempt);
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished();
-        leftovers = namesIn(home()).filter(tag);
-    }
+    const QStringList leftovers = killWhileSaving(p, tag, home(), 0);
     ASSERT_FALSE(leftovers.isEmpty()) << "no save was caught part way";
     // Named after the document, so that it is recognised.
     EXPECT_TRUE(leftovers.first().startsWith(QStringLiteral(".page.htm") + tag)) << leftovers.first().toStdString();
-    const QByteArray whole = readFile(p);
-    EXPECT_TRUE(whole == "before" || whole == QByteArray(16 << 20, 'a') || whole == QByteArray(16 << 20, 'b'));
+    EXPECT_TRUE(wholeVersion(readFile(p)));
 
     // A save of another file leaves it alone; the next save of the document removes it.
     ASSERT_TRUE(WriteFileBytes(path(QStringLiteral("page.html")), QByteArray("other")));
@@ -268,6 +280,21 @@ TEST_F(Saving, KilledSaveLeavesNothingForLong)
     ASSERT_TRUE(WriteFileBytes(p, QByteArray("after")));
     EXPECT_EQ(namesIn(home()), (QStringList{QStringLiteral("page.htm"), QStringLiteral("page.html")}));
     EXPECT_EQ(readFile(p), QByteArray("after"));
+}
+
+TEST_F(Saving, KilledSaveInPlaceLeavesAWholeCopyWhereTheFileIsNot)
+{
+    // A file with a second name is written in place, after a copy of its old content.
+    const QString p = writeFile(QStringLiteral("site/page.htm"), "before");
+    const QString link = path(QStringLiteral("other-name.htm"));
+    ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(link).constData()), 0);
+    const QString tag = QLatin1String(kSpareCopyTag);
+    const QStringList copies = killWhileSaving(p, tag, path(QStringLiteral("site")), 3000); // into the overwrite
+    ASSERT_FALSE(copies.isEmpty()) << "no save was caught part way";
+    EXPECT_TRUE(copies.first().startsWith(QStringLiteral("page.htm") + tag)) << copies.first().toStdString();
+    const QByteArray copy = readFile(path(QStringLiteral("site/")) + copies.first());
+    EXPECT_TRUE(wholeVersion(readFile(p)) || wholeVersion(copy));
+    EXPECT_EQ(statOf(p).st_ino, statOf(link).st_ino);
 }
 
 } // namespace
