@@ -33,6 +33,12 @@ struct stat statOf(const QString &path)
     return st;
 }
 
+QByteArray readFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 // What a folder holds, hidden names included, less the full disk's filler.
 QStringList namesIn(const QString &dir)
 {
@@ -187,6 +193,55 @@ TEST_F(Saving, OtherNamesModeAndOwnerOfTheFileAreKept)
         EXPECT_EQ(statOf(single).st_uid, 4321u);
         EXPECT_EQ(statOf(single).st_gid, 4322u);
     }
+}
+
+// Saves the file named by TW_SAVE_AS_NOBODY after giving up root.
+TEST(SavingAsAnotherUser, Child)
+{
+    const QString target = qEnvironmentVariable("TW_SAVE_AS_NOBODY");
+    if (target.isEmpty())
+        GTEST_SKIP() << "runs only as the child of SavingAsAnotherUser.OwnerIsKeptByWritingInPlace";
+    ASSERT_EQ(::setgid(65534), 0);
+    ASSERT_EQ(::setuid(65534), 0);
+    QString error;
+    EXPECT_TRUE(WriteFileBytes(target, QByteArray("saved by another user"), &error)) << error.toStdString();
+}
+
+TEST(SavingAsAnotherUser, OwnerIsKeptByWritingInPlace)
+{
+    // A file others may write, in a folder others may write: a user who cannot give the new file
+    // its owner writes over the old one instead.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file another owner and to start a child as another user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString p = dir.filePath(QStringLiteral("shared.htm"));
+    ASSERT_TRUE(WriteFileBytes(p, QByteArray("old")));
+    ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0666), 0);
+    const ino_t before = statOf(p).st_ino;
+
+    QTemporaryDir scratch;
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0777), 0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TW_SAVE_AS_NOBODY"), p);
+    env.insert(QStringLiteral("TMPDIR"), scratch.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SavingAsAnotherUser.Child")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+
+    EXPECT_EQ(readFileBytes(p), QByteArray("saved by another user"));
+    const struct stat st = statOf(p);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(st.st_ino, before);
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("shared.htm")});
 }
 
 TEST_F(SavingOnSmallDisk, FolderThatTakesNoNewFilesIsSavedInPlace)
