@@ -3,8 +3,6 @@
 #include "colourcoding.h"
 #include "util/utility.h"
 
-#include <QSaveFile>
-
 #include <cstdio>
 
 namespace tw {
@@ -38,15 +36,10 @@ int exportRtfCommand(const QStringList &arguments)
             return fail(QStringLiteral("cannot write to standard output"), 1);
         return 0;
     }
-    // Written in pieces into a new file that replaces OUT only when complete.
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
-    const bool ok = ColourCoding::writeRtf(text, [&file](const char *data, qsizetype length) {
-        return file.write(data, length) == length;
-    });
-    if (!ok || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
+    // Laid out whole, then written by the writer every save goes through: OUT is replaced only
+    // when the new file is complete on the disk.
+    if (!WriteFileBytes(out, ColourCoding::toRtf(text), &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(out, error), 1);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "apppaths.h"
 
+#include "util/filesave.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -19,6 +21,7 @@ void AppPaths::init()
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, cfg);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, cfg);
     }
+    SetSpareCopyDirectory(dataDir());
 }
 
 QString AppPaths::dataDir()

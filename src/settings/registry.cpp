@@ -1,8 +1,22 @@
 #include "registry.h"
 
+#include "util/filesave.h"
 #include "util/utility.h"
 
 #include <QSettings>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#define TW_SETTINGS_IN_A_FILE
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace tw {
 
@@ -16,11 +30,53 @@ QString keyOf(const QString &subkey, const QString &valueName)
     return group + QLatin1Char('/') + (valueName.isEmpty() ? QStringLiteral("Default") : valueName);
 }
 
+const QString kOrganisation = QStringLiteral("Corvane");
+const QString kApplication = QStringLiteral("Tagwright");
+
+#ifdef TW_SETTINGS_IN_A_FILE
+bool writeScratch(const QString &path, const QByteArray &bytes, QString *why)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush()) {
+        f.close();
+        if (f.error() == QFileDevice::NoError)
+            return true;
+    }
+    *why = f.errorString();
+    return false;
+}
+
+bool readScratch(const QString &path, QByteArray *bytes, QString *why)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        *bytes = f.readAll();
+        if (f.error() == QFileDevice::NoError)
+            return true;
+    }
+    *why = f.errorString();
+    return false;
+}
+
+// QSettings keeps what it read of a file and reads it again only when the file's size or its
+// modification time (to the millisecond) changed; a store replaced within the same millisecond
+// with as many bytes must still look changed.
+void markChanged(const QString &path, const QFileInfo &before)
+{
+    const QFileInfo after(path);
+    const qint64 ms = before.lastModified().toMSecsSinceEpoch();
+    if (!before.exists() || after.size() != before.size() || after.lastModified().toMSecsSinceEpoch() != ms)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t((ms + 1) / 1000), long((ms + 1) % 1000) * 1000000}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+#endif
+
 } // namespace
 
 QString RegGetString(const QString &subkey, const QString &valueName)
 {
-    const QVariant v = QSettings(QStringLiteral("Corvane"), QStringLiteral("Tagwright")).value(keyOf(subkey, valueName));
+    const QVariant v = QSettings(kOrganisation, kApplication).value(keyOf(subkey, valueName));
     if (!v.isValid())
         return QString();
     // A value edited by hand with an unquoted comma reads back as a list; it was one text.
@@ -31,18 +87,99 @@ QString RegGetString(const QString &subkey, const QString &valueName)
 
 bool RegSetString(const QString &subkey, const QString &valueName, const QString &value)
 {
-    QSettings s(QStringLiteral("Corvane"), QStringLiteral("Tagwright"));
-    s.setValue(keyOf(subkey, valueName), value);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    RegistryBatch batch;
+    batch.setString(subkey, valueName, value);
+    return batch.commit();
 }
 
 bool RegDeleteValue(const QString &subkey, const QString &valueName)
 {
-    QSettings s(QStringLiteral("Corvane"), QStringLiteral("Tagwright"));
-    s.remove(keyOf(subkey, valueName));
+    RegistryBatch batch;
+    batch.deleteValue(subkey, valueName);
+    return batch.commit();
+}
+
+void RegistryBatch::setString(const QString &subkey, const QString &valueName, const QString &value)
+{
+    m_changes.append({keyOf(subkey, valueName), value});
+}
+
+void RegistryBatch::deleteValue(const QString &subkey, const QString &valueName)
+{
+    m_changes.append({keyOf(subkey, valueName), std::nullopt});
+}
+
+bool RegistryBatch::commit(QString *errorString)
+{
+    auto apply = [this](QSettings &s) {
+        for (const auto &[key, value] : std::as_const(m_changes)) {
+            if (value)
+                s.setValue(key, *value);
+            else
+                s.remove(key);
+        }
+    };
+    auto fail = [&](const QString &reason) {
+        if (errorString)
+            *errorString = reason;
+        return false;
+    };
+#ifdef TW_SETTINGS_IN_A_FILE
+    QString why;
+    // QSettings replaces its file without checking that the new content reached the disk. So it
+    // only lays out the new store, in a scratch folder; the layout is read back and checked value
+    // by value, and the program's own writer puts it in place in one replace.
+    const QString storePath = QSettings(kOrganisation, kApplication).fileName();
+    if (!QDir().mkpath(QFileInfo(storePath).absolutePath()))
+        return fail(QStringLiteral("The settings folder cannot be made."));
+    QLockFile lock(storePath + QLatin1String(".lock")); // the lock QSettings takes to write the store
+    if (!lock.tryLock(10000))
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("The settings file is being written by another program.")
+                        : QStringLiteral("The settings file cannot be locked for writing."));
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(scratch.errorString());
+    const QString draft = scratch.filePath(QStringLiteral("draft.conf"));
+    const QString check = scratch.filePath(QStringLiteral("check.conf"));
+    const QFileInfo before(storePath);
+    QByteArray bytes;
+    if (before.exists() && !readScratch(storePath, &bytes, &why))
+        return fail(why);
+    if (!writeScratch(draft, bytes, &why))
+        return fail(why);
+    QMap<QString, QVariant> expected;
+    {
+        QSettings s(draft, QSettings::IniFormat); // the native format of Unix
+        apply(s);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return fail(QStringLiteral("The settings could not be laid out for writing."));
+        for (const QString &key : s.allKeys())
+            expected.insert(key, s.value(key));
+    }
+    if (!readScratch(draft, &bytes, &why) || !writeScratch(check, bytes, &why))
+        return fail(why);
+    {
+        const QSettings c(check, QSettings::IniFormat);
+        bool whole = c.status() == QSettings::NoError && c.allKeys().size() == expected.size();
+        for (auto it = expected.cbegin(); whole && it != expected.cend(); ++it)
+            whole = c.value(it.key()) == it.value();
+        if (!whole)
+            return fail(QStringLiteral("The settings could not be laid out for writing."));
+    }
+    if (!SaveFileContents(storePath, {QByteArrayView(bytes)}, &why))
+        return fail(why);
+    markChanged(storePath, before);
+    return true;
+#else
+    QSettings s(kOrganisation, kApplication);
+    apply(s);
     s.sync();
-    return s.status() == QSettings::NoError;
+    if (s.status() != QSettings::NoError)
+        return fail(QStringLiteral("The settings could not be written."));
+    return true;
+#endif
 }
 
 } // namespace tw

@@ -23,6 +23,10 @@ struct SecretState
     QString password;
     bool noticeDue = false;
     bool noticeGiven = false;
+    // A password stored by an older version that the secret service has not taken yet: the
+    // stored value stays until it has.
+    QString legacyStored;
+    QString legacyAccount;
 };
 SecretState &secrets()
 {
@@ -41,6 +45,8 @@ void remember(const QString &account, const QString &password)
     secrets().answered = true;
     secrets().account = account;
     secrets().password = password;
+    if (account == secrets().legacyAccount)
+        secrets().legacyStored.clear();
 }
 } // namespace
 
@@ -133,15 +139,21 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
 
     s.password.clear();
     const QString account = PasswordStore::account(s.userId, s.host);
+    secrets().legacyStored.clear();
+    secrets().legacyAccount.clear();
     if (!legacyPassword.isEmpty()) {
-        // Stored scrambled by an older version: move it into the secret service and clear the
-        // stored value either way; without a secret service it lasts for this run only.
+        // Stored scrambled by an older version: moved into the secret service, and cleared from
+        // the store once the service has taken it. Until then the stored value stays where it is
+        // and the password lasts for this run.
         s.password = Scramble(legacyPassword, QString::fromLatin1(kScrambleKey));
-        if (PasswordStore::write(account, s.password) == PasswordStore::Result::Ok)
+        secrets().legacyStored = legacyPassword;
+        secrets().legacyAccount = account;
+        if (PasswordStore::write(account, s.password) == PasswordStore::Result::Ok) {
             remember(account, s.password);
-        else
+            RegSetString(kRemote, QStringLiteral("password"), QString());
+        } else {
             secretServiceFailed();
-        RegSetString(kRemote, QStringLiteral("password"), QString());
+        }
     } else if (!s.userId.isEmpty() || !s.host.isEmpty()) {
         // Without a user or host there is no entry to look for, and no reason to wake the
         // secret service at every start.
@@ -191,36 +203,45 @@ QString SettingsStore::takeSecretServiceNotice()
                           "It is kept until Tagwright closes.");
 }
 
-void SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath)
+bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath)
 {
     auto num = [](qint64 v) { return QString::number(v); };
-    RegSetString(kEditor, QStringLiteral("fontname"), s.fontName);
-    RegSetString(kEditor, QStringLiteral("fontsize"), num(s.fontSize));
-    RegSetString(kEditor, QStringLiteral("Bold"), boolText(s.bold));
-    RegSetString(kEditor, QStringLiteral("Italic"), boolText(s.italic));
-    RegSetString(kEditor, QStringLiteral("backcolor"), num(s.backColor));
-    RegSetString(kEditor, QStringLiteral("WordWrap"), boolText(s.wordWrap));
-    RegSetString(kEditor, QStringLiteral("TagHelp"), boolText(s.tagHelp));
-    RegSetString(kEditor, QStringLiteral("CloseTag"), num(s.closeTag));
-    RegSetString(kEditor, QStringLiteral("AutoCopy"), boolText(s.autoCopy));
-    RegSetString(kEditor, QStringLiteral("ColorText"), boolText(s.colorText));
-    RegSetString(kWindow, QStringLiteral("tVisible"), boolText(w.tVisible));
-    RegSetString(kWindow, QStringLiteral("t2Visible"), boolText(w.t2Visible));
-    RegSetString(kWindow, QStringLiteral("t2pos"), num(w.t2Pos));
-    RegSetString(kWindow, QStringLiteral("sVisible"), boolText(w.sVisible));
-    RegSetString(kWindow, QStringLiteral("pVisible"), boolText(w.pVisible));
-    RegSetString(kWindow, QStringLiteral("pWidth"), num(w.pWidth));
-    RegSetString(kFile, QStringLiteral("AutoLoad"), boolText(s.autoLoad));
-    RegSetString(kFile, QStringLiteral("LastOpenFile"), s.lastOpenFile);
-    RegSetString(kFile, QStringLiteral("AutoTagNew"), boolText(s.autoTagNew));
-    RegSetString(kFile, QStringLiteral("Associations"), s.associations);
-    if (!DirectoryOf(lastDialogPath).isEmpty())
-        RegSetString(kFile, QStringLiteral("LastDir"), DirectoryOf(lastDialogPath));
-    RegSetString(kRemote, QStringLiteral("UserID"), s.userId);
-    RegSetString(kRemote, QStringLiteral("password"), QString()); // the secret lives in the secret service
-    RegSetString(kRemote, QStringLiteral("Host"), s.host);
-    RegSetString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
+    // First, so that a password of an older version the secret service takes now leaves the store.
     StorePassword(s);
+    SecretState &known = secrets();
+    if (!known.legacyStored.isEmpty() && known.answered
+        && PasswordStore::write(known.legacyAccount, Scramble(known.legacyStored, QString::fromLatin1(kScrambleKey)))
+               == PasswordStore::Result::Ok)
+        known.legacyStored.clear(); // its user or host changed after the secret service failed at start
+    RegistryBatch batch;
+    batch.setString(kEditor, QStringLiteral("fontname"), s.fontName);
+    batch.setString(kEditor, QStringLiteral("fontsize"), num(s.fontSize));
+    batch.setString(kEditor, QStringLiteral("Bold"), boolText(s.bold));
+    batch.setString(kEditor, QStringLiteral("Italic"), boolText(s.italic));
+    batch.setString(kEditor, QStringLiteral("backcolor"), num(s.backColor));
+    batch.setString(kEditor, QStringLiteral("WordWrap"), boolText(s.wordWrap));
+    batch.setString(kEditor, QStringLiteral("TagHelp"), boolText(s.tagHelp));
+    batch.setString(kEditor, QStringLiteral("CloseTag"), num(s.closeTag));
+    batch.setString(kEditor, QStringLiteral("AutoCopy"), boolText(s.autoCopy));
+    batch.setString(kEditor, QStringLiteral("ColorText"), boolText(s.colorText));
+    batch.setString(kWindow, QStringLiteral("tVisible"), boolText(w.tVisible));
+    batch.setString(kWindow, QStringLiteral("t2Visible"), boolText(w.t2Visible));
+    batch.setString(kWindow, QStringLiteral("t2pos"), num(w.t2Pos));
+    batch.setString(kWindow, QStringLiteral("sVisible"), boolText(w.sVisible));
+    batch.setString(kWindow, QStringLiteral("pVisible"), boolText(w.pVisible));
+    batch.setString(kWindow, QStringLiteral("pWidth"), num(w.pWidth));
+    batch.setString(kFile, QStringLiteral("AutoLoad"), boolText(s.autoLoad));
+    batch.setString(kFile, QStringLiteral("LastOpenFile"), s.lastOpenFile);
+    batch.setString(kFile, QStringLiteral("AutoTagNew"), boolText(s.autoTagNew));
+    batch.setString(kFile, QStringLiteral("Associations"), s.associations);
+    if (!DirectoryOf(lastDialogPath).isEmpty())
+        batch.setString(kFile, QStringLiteral("LastDir"), DirectoryOf(lastDialogPath));
+    batch.setString(kRemote, QStringLiteral("UserID"), s.userId);
+    // The secret lives in the secret service; only an older version's value not moved yet stays.
+    batch.setString(kRemote, QStringLiteral("password"), secrets().legacyStored);
+    batch.setString(kRemote, QStringLiteral("Host"), s.host);
+    batch.setString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
+    return batch.commit();
 }
 
 } // namespace tw

@@ -21,8 +21,9 @@ class SettingsStore
 public:
     // False when nothing was stored ("fontname" empty): the record then holds the defaults.
     static bool LoadSettings(Settings &settings, const QString &programDir);
-    // `lastDialogPath` is the last path chosen in a file dialog this run, or empty.
-    static void SaveSettings(const Settings &settings, const WindowSettings &window,
+    // `lastDialogPath` is the last path chosen in a file dialog this run, or empty. The store is
+    // replaced once, whole; false when it could not be written (it then holds what it held).
+    static bool SaveSettings(const Settings &settings, const WindowSettings &window,
                              const QString &lastDialogPath);
     static Settings defaults(const QString &programDir);
 

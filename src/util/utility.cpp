@@ -1,11 +1,11 @@
 #include "utility.h"
 
+#include "filesave.h"
 #include "replaceall.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tw {
 
@@ -67,31 +67,7 @@ QByteArray ReadTextFile(const QString &path)
 
 bool WriteFileBytes(const QString &path, QList<QByteArrayView> parts, QString *errorString)
 {
-    // QSaveFile writes a temporary file, flushes it to disk and renames it over the old one: an
-    // interrupted or failed write leaves the old file whole.
-    // The rename would put a regular file in place of a device or a pipe.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        if (errorString)
-            *errorString = QStringLiteral("The path names a device or a pipe, not a file.");
-        return false;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (errorString)
-            *errorString = f.errorString();
-        return false;
-    }
-    bool ok = true;
-    for (QByteArrayView part : parts)
-        ok = ok && f.write(part.data(), part.size()) == part.size();
-    if (!ok || !f.commit()) {
-        if (errorString)
-            *errorString = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return SaveFileContents(path, parts, errorString);
 }
 
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString)

@@ -17,9 +17,10 @@ bool ReadTextFile(const QString &path, QByteArray *bytes, QString *errorString =
 // The same, answering "*error*" on failure.
 QByteArray ReadTextFile(const QString &path);
 
-// Replaces the file atomically with the bytes followed by CR LF.
+// Replaces the file with the bytes followed by CR LF. Like every save it goes through
+// SaveFileContents: a failed or interrupted save leaves the old content whole.
 bool WriteTextFile(const QString &path, const QByteArray &text, QString *errorString = nullptr);
-// Replaces the file atomically with exactly these bytes (the parts one after the other).
+// Replaces the file with exactly these bytes (the parts one after the other).
 bool WriteFileBytes(const QString &path, const QByteArray &bytes, QString *errorString = nullptr);
 bool WriteFileBytes(const QString &path, QList<QByteArrayView> parts, QString *errorString = nullptr);
 

@@ -136,13 +136,18 @@ TEST_F(Secrets, ChildWithoutSecretService)
     ASSERT_TRUE(SettingsStore::LoadSettings(next, home()));
     EXPECT_TRUE(next.password.isEmpty());
 
-    // A value of an older version is used for this run and cleared from the store.
-    RegSetString(QStringLiteral("\\remote"), QStringLiteral("password"),
-                 Scramble(password, QString::fromLatin1(kScrambleKey)));
+    // A value of an older version is used for this run and stays in the store, through the
+    // shutdown's save too, until a secret service has taken it.
+    const QString scrambled = Scramble(password, QString::fromLatin1(kScrambleKey));
+    ASSERT_TRUE(RegSetString(QStringLiteral("\\remote"), QStringLiteral("password"), scrambled));
     ASSERT_TRUE(SettingsStore::LoadSettings(next, home()));
     EXPECT_EQ(next.password, password);
-    EXPECT_TRUE(RegGetString(QStringLiteral("\\remote"), QStringLiteral("password")).isEmpty());
-    EXPECT_EQ(filesHolding(password), QStringList());
+    EXPECT_EQ(RegGetString(QStringLiteral("\\remote"), QStringLiteral("password")), scrambled);
+    EXPECT_TRUE(SettingsStore::SaveSettings(next, WindowSettings(), QString()));
+    EXPECT_EQ(RegGetString(QStringLiteral("\\remote"), QStringLiteral("password")), scrambled);
+    Settings third;
+    ASSERT_TRUE(SettingsStore::LoadSettings(third, home()));
+    EXPECT_EQ(third.password, password);
 }
 
 TEST(NoSecretService, PasswordIsKeptForTheRunOnlyAndNeverWritten)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+// The one writer every save goes through (documents, the program's data files, the settings).
+namespace tw {
+
+// A save writes a temporary file beside the target, named "." + the file's name (shortened with a
+// hash when long) + kSaveTemporaryTag + six characters, and renames it over the target once it is
+// complete and on the disk. A temporary left by a killed save is removed by the next save of the
+// same file.
+inline constexpr char kSaveTemporaryTag[] = ".tw-save~";
+// Where a file must be overwritten in place (it has other hard links, its owner could not be kept,
+// or its folder takes no new files), a verified copy of its old content is kept first, beside it
+// (or in the spare copy directory), named the file's name + kSpareCopyTag + six characters. A kill
+// during the overwrite leaves that copy; a finished or undone overwrite removes it.
+inline constexpr char kSpareCopyTag[] = ".tw-backup~";
+
+// Replaces the file's content with the parts, one after the other. On failure the old file is left
+// as it was, the reason (the system's, such as "No space left on device") goes to `errorString`
+// and the answer is false. A symbolic link is written through to its target; the file's mode, its
+// owner and group (where the system allows) and its hard links are kept.
+bool SaveFileContents(const QString &path, QList<QByteArrayView> parts, QString *errorString);
+
+// The folder for spare copies when the file's own folder takes none (the data directory).
+void SetSpareCopyDirectory(const QString &dir);
+
+} // namespace tw
