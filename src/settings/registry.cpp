@@ -133,6 +133,9 @@ bool RegistryBatch::commit(QString *errorString)
     if (!QDir().mkpath(QFileInfo(storePath).absolutePath()))
         return fail(QStringLiteral("The settings folder cannot be made."));
     QLockFile lock(storePath + QLatin1String(".lock")); // the lock QSettings takes to write the store
+    // A lock file left empty by a program killed while making it names no process; by default it
+    // would block every save for half a minute. Writers hold it for milliseconds.
+    lock.setStaleLockTime(3000);
     if (!lock.tryLock(10000))
         return fail(lock.error() == QLockFile::LockFailedError
                         ? QStringLiteral("The settings file is being written by another program.")
