@@ -82,6 +82,21 @@ bool OpensInEditor(const ProjectNode *node, const QString &associations)
            || (ProjectImage::isFile(node->image) && IsListed(node->tag, associations));
 }
 
+bool AcceptsLabel(const QString &text)
+{
+    if (TrimBlanks(text).isEmpty())
+        return false;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\n': case '\r': case '\v': case '\f': case 0x85: case 0x2028: case 0x2029:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 bool Remove(ProjectTree &tree, ProjectNode *node)
 {
     if (!node || !ProjectImage::isFile(node->image))

@@ -349,9 +349,9 @@ void ProjectView::onItemChanged(QTreeWidgetItem *item)
     if (!node)
         return;
     const QString text = item->text(0);
-    if (TrimBlanks(text).isEmpty()) {
+    if (!AcceptsLabel(text)) {
         m_syncing = true;
-        item->setText(0, node->text); // an empty name is refused
+        item->setText(0, node->text); // an empty name, or one of several lines, is refused
         m_syncing = false;
     } else {
         m_tree.setText(node, text);

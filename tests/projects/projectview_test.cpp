@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -215,6 +217,31 @@ TEST_F(Pane, OnlyFoldersAreRenamedAndNeverToNothing)
     EXPECT_TRUE(project->flags() & Qt::ItemIsEditable);
     for (const char *key : {"new1index.htm", "new1publish", "import", "trash"})
         EXPECT_FALSE(view->itemOf(n(key))->flags() & Qt::ItemIsEditable) << key;
+}
+
+// A label pasted with line breaks would split its line in the store and lose the folder's
+// contents at the next start; it is refused like an empty one.
+TEST_F(Pane, LabelsOfSeveralLinesAreRefused)
+{
+    QTreeWidgetItem *project = view->itemOf(n("new1"));
+    for (const char16_t *text : {u"Two\nlines", u"Two\r\nlines", u"Two\rlines", u"Two\u2028lines", u"Two\vlines"}) {
+        project->setText(0, QString::fromUtf16(text));
+        EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
+        EXPECT_EQ(project->text(0), QStringLiteral("Home page"));
+    }
+    // The way a person does it: paste into the label editor and press Enter.
+    view->editItem(project);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QApplication::clipboard()->setText(QStringLiteral("Pasted\nname"));
+    editor->selectAll();
+    editor->paste();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
+
+    w->close();
+    const QByteArray stored = readFile(path(QStringLiteral("projects.dat")));
+    EXPECT_TRUE(stored.contains("[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1sub1\r\n")) << stored.constData();
 }
 
 TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
