@@ -130,6 +130,32 @@ TEST_F(Store, SavingKeepsKeysItDoesNotWrite)
     EXPECT_EQ(tree.recentFiles()->children.size(), 3);
 }
 
+// Between start-up and exit something else may write the store (another copy of the program, the
+// user in a text editor); saving replaces the keys the tree writes and keeps everything else.
+TEST_F(Store, SavingMergesWithWhatWasWrittenMeanwhile)
+{
+    ASSERT_TRUE(load("[Settings]\r\nimport=1\r\nUserDefined=1\r\n[import]\r\n1=/a/1.txt\r\n[new1]\r\nTEXT=P\r\n"));
+    ASSERT_TRUE(AddFileNode(QStringLiteral("import"), QStringLiteral("/a/2.txt"), tree));
+    tree.setText(tree.node(QStringLiteral("new1")), QStringLiteral("Mine"));
+
+    writeFile(QStringLiteral("projects.dat"),
+              "; notes\r\n[Settings]\r\nimport=1\r\nUserDefined=1\r\nTheirs=yes\r\n[import]\r\n1=/a/1.txt\r\n"
+              "[new1]\r\nTEXT=Renamed elsewhere\r\nColour=red\r\n[Elsewhere]\r\nx=1\r\n");
+    ASSERT_TRUE(save());
+    const QByteArray written = readFile(storePath());
+    for (const char *kept : {"; notes\r\n", "Theirs=yes\r\n", "Colour=red\r\n", "[Elsewhere]\r\nx=1\r\n"})
+        EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.constData();
+    for (const char *ours : {"import=2\r\n", "2=/a/2.txt\r\n", "TEXT=Mine\r\n"})
+        EXPECT_TRUE(written.contains(ours)) << ours << "\n" << written.constData();
+    EXPECT_FALSE(written.contains("Renamed elsewhere"));
+
+    // The next save merges with the file as it is then, not as it was read at start-up.
+    writeFile(QStringLiteral("projects.dat"), written + "[Later]\r\ny=2\r\n");
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(readFile(storePath()).contains("[Later]\r\ny=2\r\n"));
+    EXPECT_TRUE(readFile(storePath()).contains("[Elsewhere]\r\nx=1\r\n"));
+}
+
 TEST_F(Store, AddFileNodeChoosesImagesAndRefusesDuplicateNames)
 {
     CreateSpecialFolders(tree);
