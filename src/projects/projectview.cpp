@@ -469,6 +469,9 @@ void ProjectView::mousePressEvent(QMouseEvent *event)
     m_press = nodeAt(pos);
     m_pressPos = pos;
     m_dragged = false;
+    // A new press starts a new click; the release of an earlier double click may never have come
+    // here (a message box it raised took it).
+    m_doubleClicked = false;
     const QModelIndex index = indexAt(pos);
     m_pressOnBranch = index.isValid() && pos.x() < visualRect(index).left();
     QTreeWidget::mousePressEvent(event);

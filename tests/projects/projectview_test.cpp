@@ -263,6 +263,37 @@ TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
     EXPECT_EQ(w->rich()->text(), QStringLiteral("<P>café €</P>"));
 }
 
+// A message box raised by a double click takes the release that ends the double click; the next
+// click on a node is a click of its own all the same.
+TEST_F(Pane, ClickAfterADoubleClickThatAskedIsNotLost)
+{
+    w->document()->setDirty(true);
+    prompts.answerMessage(Prompts::Cancel); // "Save changes?" when the page is to be opened
+    const QPoint page = at("new1index.htm");
+    // The events of a double click as the window system delivers them.
+    const auto doubleClick = [this](const QPoint &pos, bool finalRelease) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pos), view->viewport()->mapToGlobal(QPointF(pos)),
+                        Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &dbl);
+        if (finalRelease)
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
+    };
+    doubleClick(at("new1index.htm"), false); // the modal box received the release
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty());
+
+    click("new1notes.txt");
+    EXPECT_EQ(status().toStdString(), (QStringLiteral("File: ") + text + QStringLiteral("   Size: 1 meg(s)")).toStdString());
+
+    // The release that ends a plain double click is still not a click: a folder opened by the
+    // first click of it is not closed again.
+    const bool wasExpanded = n("new1")->expanded;
+    doubleClick(at("new1"), true);
+    EXPECT_NE(n("new1")->expanded, wasExpanded);
+}
+
 TEST_F(Pane, DropsOfFilesAndNodes)
 {
     const QString dropped = writeFile(QStringLiteral("dropped.gif"), "GIF");
