@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace tw {
 
@@ -41,11 +42,13 @@ qint64 LeadingNumber(const QString &text)
     qint64 value = 0;
     constexpr qint64 kLimit = qint64(1) << 62;
     for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > kLimit) {
+        const int digit = text.at(i).unicode() - '0';
+        // Checked before the step, which would overflow past the limit.
+        if (value > (kLimit - digit) / 10) {
             value = kLimit;
             break;
         }
+        value = value * 10 + digit;
     }
     return negative ? -value : value;
 }
@@ -219,7 +222,8 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
         return false;
     };
 
-    qint64 count = qMax<qint64>(0, number(kSettings, kUserDefined));
+    // The tree counts its project folders in an int.
+    qint64 count = qBound(qint64(0), number(kSettings, kUserDefined), qint64(std::numeric_limits<int>::max()));
     if (count > 0) {
         // A count beyond the last stored project folder is lowered to it.
         qint64 highest = 0;

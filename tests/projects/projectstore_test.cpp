@@ -219,6 +219,9 @@ TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
         {"2^31 counts", "[Settings]\nimport=2147483648\nUserDefined=2147483648\n[import]\n1=/a/x.htm\n[new1]\nTEXT=P\n"
                         "Children=2147483648\n1=/a/y.htm\n[new2]\nTEXT=Q\n",
          true, 2, 6},
+        {"20-digit counts", "[Settings]\nimport=99999999999999999999\nUserDefined=99999999999999999999\n[import]\n"
+                            "1=/a/x.htm\n[new1]\nTEXT=P\nChildren=-99999999999999999999\n1=/a/y.htm\n",
+         true, 1, 4},
         {"binary junk", QByteArray(1, '\0') + QByteArray("\xff\xfe[Settings\x01]\n\x1a\x1a=\n[Settings]\nUserDefined=\x80\x81\n"),
          true, 1, 4},
     };
@@ -232,6 +235,21 @@ TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
         EXPECT_EQ(tree.size(), row.nodes);
         EXPECT_TRUE(tree.removedFolder() && tree.recentFiles());
     }
+}
+
+TEST(LeadingNumber, ReadsAnyNumberOfDigitsWithoutOverflow)
+{
+    constexpr qint64 kMost = qint64(1) << 62;
+    struct Row { const char *text; qint64 value; };
+    const Row rows[] = {
+        {"12", 12}, {"  +7 files", 7}, {"\t-3", -3}, {"x1", 0}, {"", 0}, {"-", 0},
+        {"4611686018427387903", kMost - 1}, {"4611686018427387904", kMost}, {"4611686018427387905", kMost},
+        {"9223372036854775807", kMost}, {"9223372036854775808", kMost}, {"99999999999999999999", kMost},
+        {"-99999999999999999999", -kMost}, {"18446744073709551617", kMost},
+        {"000000000000000000000000000042", 42},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(LeadingNumber(QLatin1String(row.text)), row.value) << row.text;
 }
 
 TEST_F(Store, FirstSaveAfterAFailedLoadKeepsTheStoreAsBackup)
@@ -286,6 +304,32 @@ TEST_F(Store, LongPathsAndNamesSurviveARoundTrip)
     ASSERT_TRUE(reload());
     EXPECT_EQ(tree.node(QStringLiteral("new1page.htm"))->tag, deep);
     EXPECT_EQ(tree.node(QStringLiteral("new1"))->text.size(), 280);
+}
+
+// Folders nested deeper than the stack could take in one frame per level: removing, clearing and
+// destroying the tree must not recurse.
+TEST(ProjectTreeDepth, DeepChainsAreTakenDownWithoutRecursion)
+{
+    constexpr int kDepth = 300000;
+    const auto chain = [](ProjectTree &tree, const QString &top) {
+        ProjectNode *n = tree.add(nullptr, ProjectTree::Child, top, top, ProjectImage::Folder);
+        ProjectNode *first = n;
+        for (int i = 1; i < kDepth; ++i)
+            n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+        return first;
+    };
+    {
+        ProjectTree tree;
+        ProjectNode *a = chain(tree, QStringLiteral("a"));
+        chain(tree, QStringLiteral("b"));
+        ASSERT_EQ(tree.size(), 2 * kDepth);
+        tree.remove(a->children.first()); // everything below the top of one chain
+        EXPECT_EQ(tree.size(), kDepth + 1);
+        EXPECT_FALSE(tree.contains(QStringLiteral("a77")));
+        tree.clear();
+        EXPECT_EQ(tree.size(), 0);
+        chain(tree, QStringLiteral("c"));
+    } // and the destructor
 }
 
 TEST_F(Store, LargeStoresLoadQuickly)

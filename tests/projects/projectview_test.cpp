@@ -465,3 +465,47 @@ TEST_F(PaneStart, DeeplyNestedStoreLoadsShowsAndSaves)
     EXPECT_EQ(view.tree().size(), 20000 + 4);
 }
 } // namespace
+
+namespace {
+// Folders nested 300,000 deep: loaded from the store, shown, and destroyed with the pane as at
+// exit; built node by node, removed, and cleared. Deleting tree items recursively would run out
+// of stack.
+TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
+{
+    constexpr int kDepth = 300000;
+    QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
+    s.reserve(kDepth * 64);
+    for (int i = 1; i <= kDepth; ++i)
+        s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
+             + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
+             + (i < kDepth ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
+    writeFile(QStringLiteral("projects.dat"), s);
+    Workspace ws;
+    {
+        ProjectView view(ws);
+        view.CreateSpecialFolders();
+        view.LoadProjectView();
+        view.resize(300, 300);
+        view.show();
+        QApplication::processEvents();
+        ASSERT_EQ(view.tree().size(), kDepth + 4);
+    }
+    {
+        ProjectView view(ws);
+        view.CreateSpecialFolders();
+        ProjectTree &tree = view.tree();
+        const auto chain = [&tree](const QString &top) {
+            ProjectNode *n = tree.add(tree.removedFolder(), ProjectTree::Previous, top, top, ProjectImage::Folder);
+            for (int i = 1; i < kDepth; ++i)
+                n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+        };
+        chain(QStringLiteral("new1"));
+        ASSERT_TRUE(view.itemOf(tree.node(QStringLiteral("new1") + QString::number(kDepth - 1))));
+        tree.remove(tree.node(QStringLiteral("new11")));
+        EXPECT_EQ(view.itemOf(tree.node(QStringLiteral("new1")))->childCount(), 0);
+        chain(QStringLiteral("new2"));
+        view.CreateSpecialFolders();
+        EXPECT_EQ(view.topLevelItemCount(), 2);
+    }
+}
+} // namespace
