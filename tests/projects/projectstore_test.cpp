@@ -332,6 +332,40 @@ TEST(ProjectTreeDepth, DeepChainsAreTakenDownWithoutRecursion)
     } // and the destructor
 }
 
+// Real names a person can give files: blanks at the end, a backslash. Each stays its own file in
+// Recent Files and in a project, and comes back from the store whole.
+TEST_F(Store, OddFileNamesKeepTheirOwnReferences)
+{
+    QStringList files{writeFile(QStringLiteral("site/notes "), "x"), writeFile(QStringLiteral("site/ lead.htm"), "x"),
+                      writeFile(QStringLiteral("site/b.htm"), "x")};
+#ifndef Q_OS_WIN
+    files << writeFile(QStringLiteral("site/a\\b.htm"), "x") << writeFile(QStringLiteral("site/'q'"), "x");
+#endif
+    CreateSpecialFolders(tree);
+    store = std::make_unique<ProjectStore>(storePath());
+    ASSERT_TRUE(store->LoadProjectView(tree));
+    for (const QString &f : std::as_const(files)) {
+        ASSERT_TRUE(AddFileNode(QStringLiteral("import"), f, tree)) << f.toStdString();
+        ASSERT_TRUE(AddFileNode(QStringLiteral("new1"), f, tree)) << f.toStdString();
+    }
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(reload());
+    for (const char *folder : {"import", "new1"}) {
+        QStringList tags, texts;
+        for (const ProjectNode *c : tree.node(QLatin1String(folder))->children)
+            if (ProjectImage::isFile(c->image)) {
+                tags << c->tag;
+                texts << c->text;
+                EXPECT_TRUE(FileExists(c->tag)) << c->tag.toStdString();
+            }
+        EXPECT_EQ(tags, files) << folder;
+        QStringList names;
+        for (const QString &f : std::as_const(files))
+            names << QFileInfo(f).fileName();
+        EXPECT_EQ(texts, names) << folder;
+    }
+}
+
 TEST_F(Store, LargeStoresLoadQuickly)
 {
     QByteArray s = "[Settings]\r\nimport=20000\r\nUserDefined=1\r\n[import]\r\n";
