@@ -82,6 +82,21 @@ bool OpensInEditor(const ProjectNode *node, const QString &associations)
            || (ProjectImage::isFile(node->image) && IsListed(node->tag, associations));
 }
 
+bool AcceptsLabel(const QString &text)
+{
+    if (TrimBlanks(text).isEmpty())
+        return false;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\n': case '\r': case '\v': case '\f': case 0x85: case 0x2028: case 0x2029:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 bool Remove(ProjectTree &tree, ProjectNode *node)
 {
     if (!node || !ProjectImage::isFile(node->image))
@@ -104,20 +119,27 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
     if (!node || node->children.isEmpty())
         return;
     // Folders keep their places; only file references are taken out and put back in order.
-    QStringList entries;
+    struct Entry {
+        QString name, path;
+    };
+    QList<Entry> entries;
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children) {
         if (!ProjectImage::isFile(c->image))
             continue;
-        entries.append(c->text + QLatin1Char('|') + c->tag);
+        entries.append({c->text, c->tag});
         tree.remove(c);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    // By the name shown, then by path: compared as one text, "index.html|..." would come before
+    // "index.htm|..." because the separator sorts after the letters.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        if (const int byName = QString::compare(a.name, b.name, Qt::CaseInsensitive))
+            return byName < 0;
+        return QString::compare(a.path, b.path, Qt::CaseInsensitive) < 0;
     });
     const QString key = node->key;
-    for (const QString &e : std::as_const(entries))
-        AddFileNode(key, e.mid(e.indexOf(QLatin1Char('|')) + 1), tree);
+    for (const Entry &e : std::as_const(entries))
+        AddFileNode(key, e.path, tree);
 }
 
 ProjectNode *NewProjectFolder(ProjectTree &tree)

@@ -25,6 +25,10 @@ bool IsListed(const QString &path, const QString &associations);
 // Whether double-click and the popup's default item open the node in the editor.
 bool OpensInEditor(const ProjectNode *node, const QString &associations);
 
+// Whether a folder may take this label: not empty after trimming blanks, and on one line (the
+// store keeps a label on one line of its file).
+bool AcceptsLabel(const QString &text);
+
 // Moves a file reference to Removed (dropped when Removed already holds the name). Special and
 // Publish folders stay; false when nothing changed.
 bool Remove(ProjectTree &tree, ProjectNode *node);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace tw {
 
@@ -41,11 +42,13 @@ qint64 LeadingNumber(const QString &text)
     qint64 value = 0;
     constexpr qint64 kLimit = qint64(1) << 62;
     for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (text.at(i).unicode() - '0');
-        if (value > kLimit) {
+        const int digit = text.at(i).unicode() - '0';
+        // Checked before the step, which would overflow past the limit.
+        if (value > (kLimit - digit) / 10) {
             value = kLimit;
             break;
         }
+        value = value * 10 + digit;
     }
     return negative ? -value : value;
 }
@@ -67,6 +70,7 @@ bool ProjectStore::read(QString *errorString)
 {
     m_loadFailed = false;
     m_backupPending = false;
+    m_written.clear();
     // A store that is there but cannot be read is never overwritten with what little was loaded.
     m_unreadable = !m_ini.load(errorString);
     return !m_unreadable;
@@ -103,7 +107,23 @@ bool ProjectStore::write(QString *notice, QString *errorString)
     }
     if (!keepBackup(notice, errorString))
         return false; // nothing of the user's store may be lost
-    return m_ini.save(errorString);
+    // Another program, or another copy of this one, may have written the file since it was read.
+    IniFile current(path());
+    if (!current.load(errorString))
+        return false;
+    for (const Entry &e : std::as_const(m_written))
+        current.setValue(e.section, e.key, e.value);
+    if (!current.save(errorString))
+        return false;
+    m_ini = current;
+    m_written.clear();
+    return true;
+}
+
+void ProjectStore::put(const QString &section, const QString &key, const QString &value)
+{
+    if (m_ini.setValue(section, key, value))
+        m_written.append({section, key, value});
 }
 
 qint64 ProjectStore::number(const QString &section, const QString &key) const
@@ -202,7 +222,8 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
         return false;
     };
 
-    qint64 count = qMax<qint64>(0, number(kSettings, kUserDefined));
+    // The tree counts its project folders in an int.
+    qint64 count = qBound(qint64(0), number(kSettings, kUserDefined), qint64(std::numeric_limits<int>::max()));
     if (count > 0) {
         // A count beyond the last stored project folder is lowered to it.
         qint64 highest = 0;
@@ -294,14 +315,14 @@ void ProjectStore::SaveProjectView(const ProjectTree &tree)
         if (!folder)
             return;
         for (qsizetype j = 0; j < folder->children.size(); ++j)
-            m_ini.setValue(section, QString::number(j + 1), folder->children.at(j)->tag);
+            put(section, QString::number(j + 1), folder->children.at(j)->tag);
     };
     ProjectNode *recent = tree.recentFiles();
     ProjectNode *removed = tree.removedFolder();
     if (recent)
-        m_ini.setValue(kSettings, kRecent, QString::number(recent->children.size()));
+        put(kSettings, kRecent, QString::number(recent->children.size()));
     if (removed)
-        m_ini.setValue(kSettings, kRemoved, QString::number(removed->children.size()));
+        put(kSettings, kRemoved, QString::number(removed->children.size()));
     writeFolder(recent, kRecent);
     writeFolder(removed, kRemoved);
     SaveProjects(tree);
@@ -309,15 +330,15 @@ void ProjectStore::SaveProjectView(const ProjectTree &tree)
 
 void ProjectStore::SaveProjects(const ProjectTree &tree)
 {
-    m_ini.setValue(kSettings, kUserDefined, QString::number(tree.projectCount()));
+    put(kSettings, kUserDefined, QString::number(tree.projectCount()));
     QList<ProjectNode *> pending;
     const auto writeChildren = [&](ProjectNode *folder, QList<ProjectNode *> &next) {
         for (qsizetype j = 0; j < folder->children.size(); ++j) {
             ProjectNode *c = folder->children.at(j);
             if (ProjectImage::isFile(c->image)) {
-                m_ini.setValue(folder->key, QString::number(j + 1), c->tag);
+                put(folder->key, QString::number(j + 1), c->tag);
             } else {
-                m_ini.setValue(folder->key, QString::number(j + 1), c->key);
+                put(folder->key, QString::number(j + 1), c->key);
                 next.append(c);
             }
         }
@@ -326,17 +347,17 @@ void ProjectStore::SaveProjects(const ProjectTree &tree)
         ProjectNode *n = tree.node(projectKey(i));
         if (!n)
             continue;
-        m_ini.setValue(n->key, kChildren, QString::number(n->children.size()));
-        m_ini.setValue(n->key, kText, n->text);
+        put(n->key, kChildren, QString::number(n->children.size()));
+        put(n->key, kText, n->text);
         writeChildren(n, pending);
     }
     while (!pending.isEmpty()) {
         const QList<ProjectNode *> level = pending;
         pending.clear();
         for (ProjectNode *f : level) {
-            m_ini.setValue(f->key, kChildren, QString::number(f->children.size()));
-            m_ini.setValue(f->key, kText, f->text);
-            m_ini.setValue(f->key, kParent, f->parent ? f->parent->key : QString());
+            put(f->key, kChildren, QString::number(f->children.size()));
+            put(f->key, kText, f->text);
+            put(f->key, kParent, f->parent ? f->parent->key : QString());
             writeChildren(f, pending);
         }
     }

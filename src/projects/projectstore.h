@@ -10,7 +10,8 @@ class ProjectTree;
 struct ProjectNode;
 
 // The project store "projects.dat" and the operations that build the tree from it and write it
-// back. The file is read once into memory and written once; keys not written stay in the file.
+// back. Saving merges: the file is read again and only the keys the tree writes are replaced, so
+// what anything else put there meanwhile stays.
 class ProjectStore
 {
 public:
@@ -32,7 +33,8 @@ public:
     // (replacing an older one) unless that was done already; `notice` then says so. False when
     // the copy could not be made.
     bool keepBackup(QString *notice = nullptr, QString *errorString = nullptr);
-    // Writes the file, keeping the backup first if it is still owed; without it nothing is written.
+    // Puts the values SaveProjectView / SaveProjects gave into the file as it is now, keeping the
+    // backup first if it is still owed (without it nothing is written). The file is replaced whole.
     bool write(QString *notice = nullptr, QString *errorString = nullptr);
 
     // Recent Files, Removed and the project folders into `tree`, whose special folders exist.
@@ -48,8 +50,14 @@ private:
     // The entries "1" .. count of a section that are present, in order (missing ones read as "").
     QStringList entries(const QString &section, qint64 count) const;
     qint64 number(const QString &section, const QString &key) const;
+    // Sets a value in memory and remembers it for the next write.
+    void put(const QString &section, const QString &key, const QString &value);
 
+    struct Entry {
+        QString section, key, value;
+    };
     IniFile m_ini;
+    QList<Entry> m_written;
     bool m_loadFailed = false;
     bool m_backupPending = false;
     bool m_unreadable = false;

@@ -12,9 +12,13 @@ ProjectTree::~ProjectTree()
 
 void ProjectTree::destroy(ProjectNode *node)
 {
-    for (ProjectNode *c : std::as_const(node->children))
-        destroy(c);
-    delete node;
+    // Without recursion: a store may nest folders deeper than the stack would allow.
+    QList<ProjectNode *> pending{node};
+    while (!pending.isEmpty()) {
+        ProjectNode *n = pending.takeLast();
+        pending.append(n->children);
+        delete n;
+    }
 }
 
 const QList<ProjectNode *> &ProjectTree::siblingsOf(const ProjectNode *node) const
@@ -60,11 +64,14 @@ ProjectNode *ProjectTree::node(const QString &key) const
 
 void ProjectTree::unindex(ProjectNode *node)
 {
-    for (ProjectNode *c : std::as_const(node->children))
-        unindex(c);
-    const auto it = m_index.constFind(node->key.toLower());
-    if (it != m_index.constEnd() && *it == node)
-        m_index.erase(it);
+    QList<ProjectNode *> pending{node};
+    while (!pending.isEmpty()) {
+        ProjectNode *n = pending.takeLast();
+        pending.append(n->children);
+        const auto it = m_index.constFind(n->key.toLower());
+        if (it != m_index.constEnd() && *it == n)
+            m_index.erase(it);
+    }
 }
 
 void ProjectTree::remove(ProjectNode *node)

@@ -96,6 +96,11 @@ ProjectView::ProjectView(Workspace &ws, QWidget *parent) : QTreeWidget(parent), 
     connect(this, &QTreeWidget::itemChanged, this, &ProjectView::onItemChanged);
 }
 
+ProjectView::~ProjectView()
+{
+    clearItems();
+}
+
 void ProjectView::createImages()
 {
     QStyle *s = style();
@@ -236,9 +241,42 @@ void ProjectView::onNodeAdded(ProjectNode *node)
 
 void ProjectView::forgetItems(ProjectNode *node)
 {
-    m_items.remove(node);
-    for (ProjectNode *c : std::as_const(node->children))
-        forgetItems(c);
+    QList<ProjectNode *> pending{node};
+    while (!pending.isEmpty()) {
+        ProjectNode *n = pending.takeLast();
+        m_items.remove(n);
+        pending.append(n->children);
+    }
+}
+
+void ProjectView::deleteItem(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    // A tree item deletes its children recursively, which a deep enough tree turns into a stack
+    // overflow. Taken out of the widget first (one notification), the items are deleted from the
+    // deepest up, each with no children left.
+    if (QTreeWidgetItem *parent = item->parent())
+        parent->removeChild(item);
+    else if (item->treeWidget())
+        item->treeWidget()->takeTopLevelItem(item->treeWidget()->indexOfTopLevelItem(item));
+    QList<QTreeWidgetItem *> all{item};
+    for (qsizetype i = 0; i < all.size(); ++i)
+        for (int c = 0; c < all.at(i)->childCount(); ++c)
+            all.append(all.at(i)->child(c));
+    for (qsizetype i = all.size() - 1; i >= 0; --i)
+        qDeleteAll(all.at(i)->takeChildren());
+    delete item;
+}
+
+void ProjectView::clearItems()
+{
+    m_syncing = true;
+    const QList<QTreeWidgetItem *> top = invisibleRootItem()->takeChildren();
+    for (QTreeWidgetItem *item : top)
+        deleteItem(item);
+    clear();
+    m_syncing = false;
 }
 
 void ProjectView::onNodeAboutToBeRemoved(ProjectNode *node)
@@ -252,7 +290,7 @@ void ProjectView::onNodeAboutToBeRemoved(ProjectNode *node)
     QTreeWidgetItem *item = itemOf(node);
     forgetItems(node);
     m_syncing = true;
-    delete item;
+    deleteItem(item);
     m_syncing = false;
 }
 
@@ -275,9 +313,7 @@ void ProjectView::onCleared()
     m_current = nullptr;
     m_press = nullptr;
     m_items.clear();
-    m_syncing = true;
-    clear();
-    m_syncing = false;
+    clearItems();
 }
 
 void ProjectView::onSelectRequested(ProjectNode *node)
@@ -297,9 +333,9 @@ void ProjectView::rebuildItems()
     // Filling the widget in one pass is much faster than node by node for large stores. Items
     // are made top down, each hung on its parent while it is still empty, so nothing is walked
     // twice however deep the folders go.
-    m_syncing = true;
-    clear();
+    clearItems();
     m_items.clear();
+    m_syncing = true;
     QList<QTreeWidgetItem *> top;
     QList<ProjectNode *> pending;
     for (ProjectNode *n : m_tree.topLevel()) {
@@ -349,9 +385,9 @@ void ProjectView::onItemChanged(QTreeWidgetItem *item)
     if (!node)
         return;
     const QString text = item->text(0);
-    if (TrimBlanks(text).isEmpty()) {
+    if (!AcceptsLabel(text)) {
         m_syncing = true;
-        item->setText(0, node->text); // an empty name is refused
+        item->setText(0, node->text); // an empty name, or one of several lines, is refused
         m_syncing = false;
     } else {
         m_tree.setText(node, text);
@@ -469,6 +505,9 @@ void ProjectView::mousePressEvent(QMouseEvent *event)
     m_press = nodeAt(pos);
     m_pressPos = pos;
     m_dragged = false;
+    // A new press starts a new click; the release of an earlier double click may never have come
+    // here (a message box it raised took it).
+    m_doubleClicked = false;
     const QModelIndex index = indexAt(pos);
     m_pressOnBranch = index.isValid() && pos.x() < visualRect(index).left();
     QTreeWidget::mousePressEvent(event);

@@ -21,6 +21,7 @@ class ProjectView : public QTreeWidget
 
 public:
     ProjectView(Workspace &ws, QWidget *parent = nullptr);
+    ~ProjectView() override;
 
     ProjectTree &tree() { return m_tree; }
     ProjectStore &store() { return m_store; }
@@ -100,6 +101,8 @@ private:
     void onSelectRequested(ProjectNode *node);
     void rebuildItems();
     void forgetItems(ProjectNode *node);
+    static void deleteItem(QTreeWidgetItem *item);
+    void clearItems();
     void onItemExpanded(QTreeWidgetItem *item, bool expanded);
     void onItemChanged(QTreeWidgetItem *item);
 

@@ -16,6 +16,22 @@ QString unquote(const QString &v)
         return v.mid(1, v.size() - 2);
     return v;
 }
+
+bool hasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+// The reader trims blanks and takes off one pair of quotes; a value they would change is put in
+// quotes, which they take off again.
+QString quoted(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    if (value.front().isSpace() || value.back().isSpace() || unquote(value) != value)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
@@ -126,8 +142,21 @@ bool IniFile::contains(const QString &section, const QString &key) const
     return find(section, key) != nullptr;
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+bool IniFile::canStore(const QString &section, const QString &key, const QString &value)
 {
+    // A name the reader would trim, split or take for something else would name another entry.
+    if (hasLineBreak(section) || section.contains(QLatin1Char(']')) || section.trimmed() != section)
+        return false;
+    if (key.isEmpty() || hasLineBreak(key) || key.contains(QLatin1Char('=')) || key.trimmed() != key
+        || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
+        return false;
+    return !hasLineBreak(value);
+}
+
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    if (!canStore(section, key, value))
+        return false;
     const QString lower = section.toLower();
     if (!m_sectionIndex.contains(lower)) {
         Section s;
@@ -136,11 +165,11 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         m_sectionIndex.insert(lower, m_sections.size() - 1);
     }
     Section &sec = m_sections[m_sectionIndex.value(lower)];
-    const Line line{key + QLatin1Char('=') + value, key, value};
+    const Line line{key + QLatin1Char('=') + quoted(value), key, value};
     const auto at = sec.index.constFind(key.toLower());
     if (at != sec.index.constEnd()) {
         sec.lines[*at] = line;
-        return;
+        return true;
     }
     // New keys go after the section's last key, before trailing blank lines.
     qsizetype insertAt = sec.lines.size();
@@ -153,6 +182,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         sec.lines.insert(insertAt, line);
         reindex(sec);
     }
+    return true;
 }
 
 void IniFile::reindex(Section &s)
@@ -217,8 +247,7 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     IniFile ini(file);
     if (!ini.load())
         return false;
-    ini.setValue(section, key, value);
-    return ini.save();
+    return ini.setValue(section, key, value) && ini.save();
 }
 
 } // namespace tw

@@ -9,7 +9,10 @@ namespace tw {
 // An INI file with the semantics of the classic private-profile calls: section and key names
 // compare without regard to letter case; a read answers at most 255 characters and "" for what is
 // missing; writing one key keeps every other section, key and comment as it was. The file is read
-// with any line break and written with CR LF, replaced atomically.
+// with any line break and written with CR LF, replaced atomically. What is written always reads
+// back as written or is refused: a value with blanks at either end, or one that looks quoted, is
+// written in quotes (which the reader takes off, as the classic calls do); a line break, which
+// would split the line, is refused.
 class IniFile
 {
 public:
@@ -29,7 +32,9 @@ public:
     // The whole stored text, without the 255-character limit.
     QString fullValue(const QString &section, const QString &key) const;
     bool contains(const QString &section, const QString &key) const;
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // False, and nothing changed, when the section, key or value cannot be stored as it is.
+    bool setValue(const QString &section, const QString &key, const QString &value);
+    static bool canStore(const QString &section, const QString &key, const QString &value);
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
     QStringList sections() const;

@@ -104,9 +104,23 @@ qint64 FileLength(const QString &path)
     return info.size();
 }
 
+// "\" separates the parts of a path on Windows only; elsewhere it is a character of a file name
+// like any other, and splitting there would name a different file.
+static bool isSeparator(QChar c)
+{
+#ifdef Q_OS_WIN
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+#else
+    return c == QLatin1Char('/');
+#endif
+}
+
 static qsizetype lastSeparator(const QString &path)
 {
-    return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    qsizetype at = path.size() - 1;
+    while (at >= 0 && !isSeparator(path.at(at)))
+        --at;
+    return at;
 }
 
 QString FileNameOf(const QString &path)
@@ -132,15 +146,16 @@ QString LongPathOf(const QString &path)
 {
     const QString dir = DirectoryOf(path);
     QFileInfo info(path);
+    // The name as the file system has it: blanks at its end belong to it.
     if (info.exists())
-        return dir + TrimBlanks(info.fileName());
+        return dir + info.fileName();
     // The file system may know the name in another letter case.
     const QString wanted = FileNameOf(path);
     const QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
     const QStringList names = d.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names)
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir + TrimBlanks(name);
+            return dir + name;
     return dir;
 }
 
@@ -195,7 +210,7 @@ QString JoinPath(const QString &dir, const QString &name)
 {
     if (dir.isEmpty())
         return name;
-    if (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\')))
+    if (isSeparator(dir.back()))
         return dir + name;
     return dir + QLatin1Char('/') + name;
 }

@@ -28,6 +28,8 @@ bool ReadFileChunks(const QString &path, QList<QByteArray> &chunks, qsizetype ch
 qint64 FileLength(const QString &path);
 QString LongPathOf(const QString &path);
 
+// Path parts are separated by "/", and on Windows also by "\" (elsewhere that is a character of a
+// file name).
 QString FileNameOf(const QString &path);
 QString DirectoryOf(const QString &path);
 QString ExtensionOf(const QString &path);

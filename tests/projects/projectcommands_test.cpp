@@ -120,6 +120,29 @@ TEST_F(Commands, RemoveClearAndSort)
     EXPECT_TRUE(n("new1publishup.htm"));
 }
 
+// Sort Contents orders by the name shown, a name before its own longer forms.
+TEST_F(Commands, SortOrdersByTheShownName)
+{
+    struct Row { QStringList paths, sorted; };
+    const Row rows[] = {
+        {{"/s/index.html", "/s/index.htm"}, {"index.htm", "index.html"}},
+        {{"/s/main.cpp", "/s/main.c", "/s/main.h"}, {"main.c", "main.cpp", "main.h"}},
+        {{"/s/a_b", "/s/a", "/s/a.b", "/s/A-b"}, {"a", "A-b", "a.b", "a_b"}},
+        {{"/z/Zeta.txt", "/y/alpha.txt", "/x/beta.txt"}, {"alpha.txt", "beta.txt", "Zeta.txt"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.paths.join(QLatin1Char(' ')).toStdString());
+        ClearFolder(tree, n("new2"));
+        for (const QString &p : row.paths)
+            ASSERT_TRUE(AddFileNode(QStringLiteral("new2"), p, tree));
+        SortFolder(tree, n("new2"));
+        QStringList names;
+        for (const ProjectNode *c : n("new2")->children)
+            names << c->text;
+        EXPECT_EQ(names, QStringList{"Publish"} + row.sorted);
+    }
+}
+
 TEST_F(Commands, MoveOrCopy)
 {
     AddFileNode(QStringLiteral("new1publish"), QStringLiteral("/s/p.htm"), tree);

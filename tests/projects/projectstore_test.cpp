@@ -130,6 +130,32 @@ TEST_F(Store, SavingKeepsKeysItDoesNotWrite)
     EXPECT_EQ(tree.recentFiles()->children.size(), 3);
 }
 
+// Between start-up and exit something else may write the store (another copy of the program, the
+// user in a text editor); saving replaces the keys the tree writes and keeps everything else.
+TEST_F(Store, SavingMergesWithWhatWasWrittenMeanwhile)
+{
+    ASSERT_TRUE(load("[Settings]\r\nimport=1\r\nUserDefined=1\r\n[import]\r\n1=/a/1.txt\r\n[new1]\r\nTEXT=P\r\n"));
+    ASSERT_TRUE(AddFileNode(QStringLiteral("import"), QStringLiteral("/a/2.txt"), tree));
+    tree.setText(tree.node(QStringLiteral("new1")), QStringLiteral("Mine"));
+
+    writeFile(QStringLiteral("projects.dat"),
+              "; notes\r\n[Settings]\r\nimport=1\r\nUserDefined=1\r\nTheirs=yes\r\n[import]\r\n1=/a/1.txt\r\n"
+              "[new1]\r\nTEXT=Renamed elsewhere\r\nColour=red\r\n[Elsewhere]\r\nx=1\r\n");
+    ASSERT_TRUE(save());
+    const QByteArray written = readFile(storePath());
+    for (const char *kept : {"; notes\r\n", "Theirs=yes\r\n", "Colour=red\r\n", "[Elsewhere]\r\nx=1\r\n"})
+        EXPECT_TRUE(written.contains(kept)) << kept << "\n" << written.constData();
+    for (const char *ours : {"import=2\r\n", "2=/a/2.txt\r\n", "TEXT=Mine\r\n"})
+        EXPECT_TRUE(written.contains(ours)) << ours << "\n" << written.constData();
+    EXPECT_FALSE(written.contains("Renamed elsewhere"));
+
+    // The next save merges with the file as it is then, not as it was read at start-up.
+    writeFile(QStringLiteral("projects.dat"), written + "[Later]\r\ny=2\r\n");
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(readFile(storePath()).contains("[Later]\r\ny=2\r\n"));
+    EXPECT_TRUE(readFile(storePath()).contains("[Elsewhere]\r\nx=1\r\n"));
+}
+
 TEST_F(Store, AddFileNodeChoosesImagesAndRefusesDuplicateNames)
 {
     CreateSpecialFolders(tree);
@@ -193,6 +219,9 @@ TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
         {"2^31 counts", "[Settings]\nimport=2147483648\nUserDefined=2147483648\n[import]\n1=/a/x.htm\n[new1]\nTEXT=P\n"
                         "Children=2147483648\n1=/a/y.htm\n[new2]\nTEXT=Q\n",
          true, 2, 6},
+        {"20-digit counts", "[Settings]\nimport=99999999999999999999\nUserDefined=99999999999999999999\n[import]\n"
+                            "1=/a/x.htm\n[new1]\nTEXT=P\nChildren=-99999999999999999999\n1=/a/y.htm\n",
+         true, 1, 4},
         {"binary junk", QByteArray(1, '\0') + QByteArray("\xff\xfe[Settings\x01]\n\x1a\x1a=\n[Settings]\nUserDefined=\x80\x81\n"),
          true, 1, 4},
     };
@@ -206,6 +235,21 @@ TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
         EXPECT_EQ(tree.size(), row.nodes);
         EXPECT_TRUE(tree.removedFolder() && tree.recentFiles());
     }
+}
+
+TEST(LeadingNumber, ReadsAnyNumberOfDigitsWithoutOverflow)
+{
+    constexpr qint64 kMost = qint64(1) << 62;
+    struct Row { const char *text; qint64 value; };
+    const Row rows[] = {
+        {"12", 12}, {"  +7 files", 7}, {"\t-3", -3}, {"x1", 0}, {"", 0}, {"-", 0},
+        {"4611686018427387903", kMost - 1}, {"4611686018427387904", kMost}, {"4611686018427387905", kMost},
+        {"9223372036854775807", kMost}, {"9223372036854775808", kMost}, {"99999999999999999999", kMost},
+        {"-99999999999999999999", -kMost}, {"18446744073709551617", kMost},
+        {"000000000000000000000000000042", 42},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(LeadingNumber(QLatin1String(row.text)), row.value) << row.text;
 }
 
 TEST_F(Store, FirstSaveAfterAFailedLoadKeepsTheStoreAsBackup)
@@ -260,6 +304,66 @@ TEST_F(Store, LongPathsAndNamesSurviveARoundTrip)
     ASSERT_TRUE(reload());
     EXPECT_EQ(tree.node(QStringLiteral("new1page.htm"))->tag, deep);
     EXPECT_EQ(tree.node(QStringLiteral("new1"))->text.size(), 280);
+}
+
+// Folders nested deeper than the stack could take in one frame per level: removing, clearing and
+// destroying the tree must not recurse.
+TEST(ProjectTreeDepth, DeepChainsAreTakenDownWithoutRecursion)
+{
+    constexpr int kDepth = 300000;
+    const auto chain = [](ProjectTree &tree, const QString &top) {
+        ProjectNode *n = tree.add(nullptr, ProjectTree::Child, top, top, ProjectImage::Folder);
+        ProjectNode *first = n;
+        for (int i = 1; i < kDepth; ++i)
+            n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+        return first;
+    };
+    {
+        ProjectTree tree;
+        ProjectNode *a = chain(tree, QStringLiteral("a"));
+        chain(tree, QStringLiteral("b"));
+        ASSERT_EQ(tree.size(), 2 * kDepth);
+        tree.remove(a->children.first()); // everything below the top of one chain
+        EXPECT_EQ(tree.size(), kDepth + 1);
+        EXPECT_FALSE(tree.contains(QStringLiteral("a77")));
+        tree.clear();
+        EXPECT_EQ(tree.size(), 0);
+        chain(tree, QStringLiteral("c"));
+    } // and the destructor
+}
+
+// Real names a person can give files: blanks at the end, a backslash. Each stays its own file in
+// Recent Files and in a project, and comes back from the store whole.
+TEST_F(Store, OddFileNamesKeepTheirOwnReferences)
+{
+    QStringList files{writeFile(QStringLiteral("site/notes "), "x"), writeFile(QStringLiteral("site/ lead.htm"), "x"),
+                      writeFile(QStringLiteral("site/b.htm"), "x")};
+#ifndef Q_OS_WIN
+    files << writeFile(QStringLiteral("site/a\\b.htm"), "x") << writeFile(QStringLiteral("site/'q'"), "x");
+#endif
+    CreateSpecialFolders(tree);
+    store = std::make_unique<ProjectStore>(storePath());
+    ASSERT_TRUE(store->LoadProjectView(tree));
+    for (const QString &f : std::as_const(files)) {
+        ASSERT_TRUE(AddFileNode(QStringLiteral("import"), f, tree)) << f.toStdString();
+        ASSERT_TRUE(AddFileNode(QStringLiteral("new1"), f, tree)) << f.toStdString();
+    }
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(reload());
+    for (const char *folder : {"import", "new1"}) {
+        QStringList tags, texts;
+        for (const ProjectNode *c : tree.node(QLatin1String(folder))->children)
+            if (ProjectImage::isFile(c->image)) {
+                tags << c->tag;
+                texts << c->text;
+                EXPECT_TRUE(FileExists(c->tag)) << c->tag.toStdString();
+            }
+        EXPECT_EQ(tags, files) << folder;
+        QStringList names;
+        for (const QString &f : std::as_const(files))
+            names << QFileInfo(f).fileName();
+        EXPECT_EQ(texts, names) << folder;
+    }
 }
 
 TEST_F(Store, LargeStoresLoadQuickly)

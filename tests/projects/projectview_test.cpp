@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -217,6 +219,31 @@ TEST_F(Pane, OnlyFoldersAreRenamedAndNeverToNothing)
         EXPECT_FALSE(view->itemOf(n(key))->flags() & Qt::ItemIsEditable) << key;
 }
 
+// A label pasted with line breaks would split its line in the store and lose the folder's
+// contents at the next start; it is refused like an empty one.
+TEST_F(Pane, LabelsOfSeveralLinesAreRefused)
+{
+    QTreeWidgetItem *project = view->itemOf(n("new1"));
+    for (const char16_t *text : {u"Two\nlines", u"Two\r\nlines", u"Two\rlines", u"Two\u2028lines", u"Two\vlines"}) {
+        project->setText(0, QString::fromUtf16(text));
+        EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
+        EXPECT_EQ(project->text(0), QStringLiteral("Home page"));
+    }
+    // The way a person does it: paste into the label editor and press Enter.
+    view->editItem(project);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QApplication::clipboard()->setText(QStringLiteral("Pasted\nname"));
+    editor->selectAll();
+    editor->paste();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
+
+    w->close();
+    const QByteArray stored = readFile(path(QStringLiteral("projects.dat")));
+    EXPECT_TRUE(stored.contains("[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1sub1\r\n")) << stored.constData();
+}
+
 TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
 {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at("new1index.htm"));
@@ -234,6 +261,37 @@ TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
     view->setCurrentNode(n("new1bin.txt"));
     item("mnuInsertFile")->trigger();
     EXPECT_EQ(w->rich()->text(), QStringLiteral("<P>café €</P>"));
+}
+
+// A message box raised by a double click takes the release that ends the double click; the next
+// click on a node is a click of its own all the same.
+TEST_F(Pane, ClickAfterADoubleClickThatAskedIsNotLost)
+{
+    w->document()->setDirty(true);
+    prompts.answerMessage(Prompts::Cancel); // "Save changes?" when the page is to be opened
+    const QPoint page = at("new1index.htm");
+    // The events of a double click as the window system delivers them.
+    const auto doubleClick = [this](const QPoint &pos, bool finalRelease) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(pos), view->viewport()->mapToGlobal(QPointF(pos)),
+                        Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &dbl);
+        if (finalRelease)
+            QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, pos);
+    };
+    doubleClick(at("new1index.htm"), false); // the modal box received the release
+    EXPECT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.unused().isEmpty());
+
+    click("new1notes.txt");
+    EXPECT_EQ(status().toStdString(), (QStringLiteral("File: ") + text + QStringLiteral("   Size: 1 meg(s)")).toStdString());
+
+    // The release that ends a plain double click is still not a click: a folder opened by the
+    // first click of it is not closed again.
+    const bool wasExpanded = n("new1")->expanded;
+    doubleClick(at("new1"), true);
+    EXPECT_NE(n("new1")->expanded, wasExpanded);
 }
 
 TEST_F(Pane, DropsOfFilesAndNodes)
@@ -405,5 +463,49 @@ TEST_F(PaneStart, DeeplyNestedStoreLoadsShowsAndSaves)
     view.CreateSpecialFolders();
     view.LoadProjectView();
     EXPECT_EQ(view.tree().size(), 20000 + 4);
+}
+} // namespace
+
+namespace {
+// Folders nested 300,000 deep: loaded from the store, shown, and destroyed with the pane as at
+// exit; built node by node, removed, and cleared. Deleting tree items recursively would run out
+// of stack.
+TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
+{
+    constexpr int kDepth = 300000;
+    QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
+    s.reserve(kDepth * 64);
+    for (int i = 1; i <= kDepth; ++i)
+        s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
+             + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
+             + (i < kDepth ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
+    writeFile(QStringLiteral("projects.dat"), s);
+    Workspace ws;
+    {
+        ProjectView view(ws);
+        view.CreateSpecialFolders();
+        view.LoadProjectView();
+        view.resize(300, 300);
+        view.show();
+        QApplication::processEvents();
+        ASSERT_EQ(view.tree().size(), kDepth + 4);
+    }
+    {
+        ProjectView view(ws);
+        view.CreateSpecialFolders();
+        ProjectTree &tree = view.tree();
+        const auto chain = [&tree](const QString &top) {
+            ProjectNode *n = tree.add(tree.removedFolder(), ProjectTree::Previous, top, top, ProjectImage::Folder);
+            for (int i = 1; i < kDepth; ++i)
+                n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+        };
+        chain(QStringLiteral("new1"));
+        ASSERT_TRUE(view.itemOf(tree.node(QStringLiteral("new1") + QString::number(kDepth - 1))));
+        tree.remove(tree.node(QStringLiteral("new11")));
+        EXPECT_EQ(view.itemOf(tree.node(QStringLiteral("new1")))->childCount(), 0);
+        chain(QStringLiteral("new2"));
+        view.CreateSpecialFolders();
+        EXPECT_EQ(view.topLevelItemCount(), 2);
+    }
 }
 } // namespace

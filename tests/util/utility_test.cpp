@@ -13,23 +13,49 @@ namespace {
 
 struct PathCase { const char *path; const char *fileName; const char *directory; const char *extension; };
 
-TEST(Paths, SplitBothSeparatorStyles)
+void checkPaths(const PathCase &c)
+{
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileNameOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.fileName));
+    EXPECT_EQ(DirectoryOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.directory));
+    EXPECT_EQ(ExtensionOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension));
+}
+
+TEST(Paths, SplitAtSeparators)
 {
     const PathCase cases[] = {
-        {"C:\\a\\b.htm", "b.htm", "C:\\a\\", "htm"},
         {"C:/web/page.htm", "page.htm", "C:/web/", "htm"},
         {"page.HTML", "page.HTML", "", "HTML"},
-        {"C:\\my.dir\\file", "file", "C:\\my.dir\\", ""},
         {"/home/u/my.dir/file", "file", "/home/u/my.dir/", ""},
-        {"/mixed\\sep/x.tar.gz", "x.tar.gz", "/mixed\\sep/", "gz"},
         {"noext", "noext", "", ""},
+        {"/home/u/notes ", "notes ", "/home/u/", ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(FileNameOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.fileName));
-        EXPECT_EQ(DirectoryOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.directory));
-        EXPECT_EQ(ExtensionOf(QString::fromUtf8(c.path)), QString::fromUtf8(c.extension));
+    for (const auto &c : cases)
+        checkPaths(c);
+}
+
+// "\" separates path parts on Windows; elsewhere it is part of a file name, and splitting there
+// would name another file ("a\b.htm" is not "b.htm").
+TEST(Paths, BackslashSeparatesOnWindowsOnly)
+{
+    struct Row { PathCase windows, elsewhere; };
+    const Row rows[] = {
+        {{"C:\\a\\b.htm", "b.htm", "C:\\a\\", "htm"}, {"C:\\a\\b.htm", "C:\\a\\b.htm", "", "htm"}},
+        {{"C:\\my.dir\\file", "file", "C:\\my.dir\\", ""}, {"C:\\my.dir\\file", "C:\\my.dir\\file", "", "dir\\file"}},
+        {{"/mixed\\sep/x.tar.gz", "x.tar.gz", "/mixed\\sep/", "gz"}, {"/mixed\\sep/x.tar.gz", "x.tar.gz", "/mixed\\sep/", "gz"}},
+        {{"/home/u/a\\b.htm", "b.htm", "/home/u/a\\", "htm"}, {"/home/u/a\\b.htm", "a\\b.htm", "/home/u/", "htm"}},
+    };
+    for (const Row &row : rows) {
+#ifdef Q_OS_WIN
+        checkPaths(row.windows);
+#else
+        checkPaths(row.elsewhere);
+#endif
     }
+#ifndef Q_OS_WIN
+    EXPECT_EQ(JoinPath(QStringLiteral("/d/odd\\"), QStringLiteral("f")), QStringLiteral("/d/odd\\/f"));
+#endif
+    EXPECT_EQ(JoinPath(QStringLiteral("/d/"), QStringLiteral("f")), QStringLiteral("/d/f"));
 }
 
 TEST(Strings, StripNullSplitFirstWordLastIndexOf)
@@ -167,6 +193,14 @@ TEST_F(Files, LongPathOfFindsTheStoredLetterCase)
     writeFile(QStringLiteral("Page.HTM"), "x");
     EXPECT_EQ(LongPathOf(path(QStringLiteral("page.htm"))), path(QStringLiteral("Page.HTM")));
     EXPECT_EQ(LongPathOf(path(QStringLiteral("none.htm"))), home() + QLatin1Char('/'));
+    // Blanks at the end of a name, and a backslash in it, are the name's own.
+    writeFile(QStringLiteral("notes "), "x");
+    EXPECT_EQ(LongPathOf(path(QStringLiteral("notes "))), path(QStringLiteral("notes ")));
+    EXPECT_EQ(LongPathOf(path(QStringLiteral("NOTES "))), path(QStringLiteral("notes ")));
+#ifndef Q_OS_WIN
+    writeFile(QStringLiteral("a\\b.htm"), "x");
+    EXPECT_EQ(LongPathOf(path(QStringLiteral("a\\b.htm"))), path(QStringLiteral("a\\b.htm")));
+#endif
 }
 
 } // namespace
