@@ -5,8 +5,8 @@ using namespace tw;
 
 namespace {
 
-const QString kDagger(QChar(CustomTagFile::kDagger));
-const QString kDouble(QChar(CustomTagFile::kDoubleDagger));
+const QString kDagger{QChar(CustomTagFile::kDagger)};
+const QString kDouble{QChar(CustomTagFile::kDoubleDagger)};
 
 } // namespace
 
