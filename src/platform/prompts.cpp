@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -120,7 +121,8 @@ QString QtPrompts::saveFileName(const QString &caption, const QString &directory
                                 const QString &filter)
 {
     QString start = fileName;
-    if (!directory.isEmpty() && !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')))
+    // A bare name starts in the directory; on Linux a backslash is part of a name, not a separator.
+    if (!directory.isEmpty() && QFileInfo(fileName).isRelative() && !fileName.contains(QLatin1Char('/')))
         start = QDir(directory).filePath(fileName);
     // Overwriting an existing file is confirmed by the dialog itself.
     return QFileDialog::getSaveFileName(parentWindow(), caption.isEmpty() ? QStringLiteral("Save As") : caption,
