@@ -526,6 +526,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// The press, move and release of a mouse button, or null for any other event.
+static QMouseEvent *asMouseEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return static_cast<QMouseEvent *>(event);
+    default:
+        return nullptr;
+    }
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_toolMover) {
@@ -544,7 +557,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             p.drawLine(m + 1, 1, m + 1, h - 1);
             return true;
         }
-        auto *me = static_cast<QMouseEvent *>(event);
+        QMouseEvent *me = asMouseEvent(event);
+        if (!me)
+            return QMainWindow::eventFilter(watched, event);
         if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             m_draggingGrip = true;
             m_gripX = me->globalPosition().toPoint().x();
@@ -565,7 +580,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == m_dirSizer) {
-        auto *me = static_cast<QMouseEvent *>(event);
+        QMouseEvent *me = asMouseEvent(event);
+        if (!me)
+            return QMainWindow::eventFilter(watched, event);
         if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             m_draggingSizer = true;
             return true;
