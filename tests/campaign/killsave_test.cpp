@@ -7,6 +7,7 @@
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "projects/projectstore.h"
+#include "projects/projecttree.h"
 #include "search/searchhistory.h"
 #include "settings/settings.h"
 #include "settings/settingsstore.h"
@@ -76,11 +77,15 @@ QList<Kind> kinds()
         {"projects.dat",
          [] { return AppPaths::dataFile(QStringLiteral("projects.dat")); },
          [](int which) {
+             // As at shutdown: the tree's folders written into the store, then the store saved.
              ProjectStore store;
              store.read();
+             ProjectTree tree;
+             CreateSpecialFolders(tree);
              for (int i = 1; i <= 50; ++i)
-                 store.ini().setValue(QStringLiteral("import"), QString::number(i),
-                                      QStringLiteral("/home/user/site%1/page%2.htm").arg(which).arg(i));
+                 AddFileNode(QLatin1String(ProjectTree::kRecentKey),
+                             QStringLiteral("/home/user/site%1/page%2.htm").arg(which).arg(i), tree);
+             store.SaveProjectView(tree);
              return store.write();
          }},
         {"settings",
