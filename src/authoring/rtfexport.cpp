@@ -30,10 +30,12 @@ int exportRtfCommand(const QStringList &arguments)
     QString error;
     if (!ReadTextFile(in, &text, &error))
         return fail(QStringLiteral("cannot read %1%2").arg(in, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
+    // Read as documents are: UTF-8 when the bytes are valid UTF-8, 8-bit text otherwise.
+    const ColourCoding::Encoding encoding = ColourCoding::encodingOf(text);
     if (out == QLatin1String("-")) {
         const bool ok = ColourCoding::writeRtf(text, [](const char *data, qsizetype length) {
             return std::fwrite(data, 1, size_t(length), stdout) == size_t(length);
-        });
+        }, encoding);
         if (!ok || std::fflush(stdout) != 0)
             return fail(QStringLiteral("cannot write to standard output"), 1);
         return 0;
@@ -44,7 +46,7 @@ int exportRtfCommand(const QStringList &arguments)
         return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
     const bool ok = ColourCoding::writeRtf(text, [&file](const char *data, qsizetype length) {
         return file.write(data, length) == length;
-    });
+    }, encoding);
     if (!ok || !file.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()), 1);
     return 0;
