@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace tw::ColourCoding {
@@ -75,6 +74,13 @@ qsizetype findNoCase(const char *d, qsizetype n, qsizetype from, const char *pat
 
 inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// How many bytes of the word have their top bit set (and no other bit), without a population
+// count instruction, which not every target has.
+inline int bytesSet(quint64 topBits)
+{
+    return int(((topBits >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
 // End of the piece that starts at `from`: after kChunkSize characters, or at the end.
 qsizetype chunkEnd(const char *d, qsizetype n, qsizetype from, bool utf8)
 {
@@ -88,7 +94,7 @@ qsizetype chunkEnd(const char *d, qsizetype n, qsizetype from, bool utf8)
         quint64 word;
         std::memcpy(&word, d + i, 8);
         const quint64 continuation = word & ~(word << 1) & 0x8080808080808080ULL;
-        count += 8 - std::popcount(continuation);
+        count += 8 - bytesSet(continuation);
         i += 8;
     }
     for (; i < n; ++i) {
