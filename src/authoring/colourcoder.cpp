@@ -176,7 +176,9 @@ void ColourCoder::ReColor()
     const QByteArray source = sourceBytes(editorBytes, encoding, &mapped);
     QByteArray colours;
     m_lastProgress = clock().elapsed();
-    ColourCoding::convert(source, nullptr, &colours, [this](qsizetype chunk) { progress(chunk); });
+    // Pieces count characters: one per byte of 8-bit text, one per UTF-8 sequence otherwise.
+    ColourCoding::convert(source, nullptr, &colours, [this](qsizetype chunk) { progress(chunk); },
+                          mapped ? ColourCoding::Encoding::EightBit : ColourCoding::Encoding::Utf8);
     m_ws.showStatus(QStringLiteral("Finished color formatting..."));
 
     QByteArray styles = editorStyles(source, std::move(colours), encoding, mapped);

@@ -1,6 +1,6 @@
 #include "colourcoding.h"
 
-#include "util/utility.h"
+#include "util/textcodec.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +25,26 @@ constexpr char kScriptSwitch[] = "\\cf11 ";
 constexpr char kScriptBegin[] = "<SCRIPT";
 constexpr char kScriptEnd[] = "</SCRIPT>";
 constexpr qsizetype kScriptEndLength = 9;
-// The most one byte can grow to: "<" becomes "\cf9 \cf15 <" (12 bytes).
+// The most one byte can grow to: "<" becomes "\cf9 \cf15 <" (12 bytes); a UTF-8 character
+// takes at most 9 bytes for each of its bytes.
 constexpr qsizetype kMaxGrowth = 12;
 
-constexpr std::array<bool, 256> specialBytes()
+// Bytes the RTF does not take as they are. Line feeds count because one without a carriage return
+// before it needs a paragraph mark; in UTF-8 every byte outside ASCII does.
+constexpr std::array<bool, 256> specialBytes(bool utf8)
 {
     std::array<bool, 256> t{};
-    for (unsigned char c : {'\\', '{', '}', '<', '>', '\r'})
+    for (unsigned char c : {'\\', '{', '}', '<', '>', '\r', '\n'})
         t[c] = true;
+    if (utf8)
+        for (int c = 0x80; c < 0x100; ++c)
+            t[c] = true;
     return t;
 }
-constexpr std::array<bool, 256> kSpecial = specialBytes();
+constexpr std::array<bool, 256> kSpecial = specialBytes(false);
+constexpr std::array<bool, 256> kSpecialUtf8 = specialBytes(true);
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // First occurrence of `pattern` (upper case, starting with "<") at or after `from`, ignoring the
 // case of ASCII letters; -1 if none.
@@ -63,6 +72,41 @@ qsizetype findNoCase(const char *d, qsizetype n, qsizetype from, const char *pat
     return -1;
 }
 
+inline bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// How many bytes of the word have their top bit set (and no other bit), without a population
+// count instruction, which not every target has.
+inline int bytesSet(quint64 topBits)
+{
+    return int(((topBits >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// End of the piece that starts at `from`: after kChunkSize characters, or at the end.
+qsizetype chunkEnd(const char *d, qsizetype n, qsizetype from, bool utf8)
+{
+    if (!utf8)
+        return std::min(n, from + kChunkSize);
+    qsizetype count = 0;
+    qsizetype i = from;
+    // Eight bytes at a time while a whole word's characters still fit into the piece: a
+    // continuation byte has its top bit set and the next one clear.
+    while (n - i >= 8 && kChunkSize - count >= 8) {
+        quint64 word;
+        std::memcpy(&word, d + i, 8);
+        const quint64 continuation = word & ~(word << 1) & 0x8080808080808080ULL;
+        count += 8 - bytesSet(continuation);
+        i += 8;
+    }
+    for (; i < n; ++i) {
+        if (isContinuation(d[i]))
+            continue;
+        if (count == kChunkSize)
+            return i;
+        ++count;
+    }
+    return n;
+}
+
 inline bool commentOpenerAt(const char *d, qsizetype i, qsizetype chunkEnd)
 {
     return i + 3 < chunkEnd && d[i + 1] == '!' && d[i + 2] == '-' && d[i + 3] == '-';
@@ -75,22 +119,127 @@ inline char *put(char *w, const char (&s)[N])
     return w + (N - 1);
 }
 
-// Writes the converted form of byte i (escapes and switches); the caller guarantees room.
+// Whether the RTF of the byte begins with a character that would continue a control word written
+// just before it (a letter, a digit, a hyphen) or be taken as its delimiter (a blank).
+inline bool continuesControlWord(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ' ';
+}
+
+char *putNumber(char *w, int value)
+{
+    char digits[12];
+    int k = 0;
+    const bool negative = value < 0;
+    unsigned v = negative ? 0U - unsigned(value) : unsigned(value);
+    do {
+        digits[k++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative)
+        *w++ = '-';
+    while (k)
+        *w++ = digits[--k];
+    return w;
+}
+
+// "\uN?": the character as a signed 16-bit number, with "?" for readers that do not know it.
+char *putUnicode(char *w, unsigned unit)
+{
+    w = put(w, "\\u");
+    w = putNumber(w, int(int16_t(uint16_t(unit))));
+    *w++ = '?';
+    return w;
+}
+
+// The UTF-8 character at d[i] (a byte outside ASCII) in RTF; `length` receives the bytes it took.
+// A byte that begins no valid sequence is written as the 8-bit character it stands for.
+char *convertUtf8(char *w, const char *d, qsizetype i, qsizetype n, qsizetype *length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(d + i);
+    const qsizetype left = n - i;
+    unsigned cp = 0;
+    qsizetype len = 0;
+    unsigned min = 0;
+    if (p[0] >= 0xC2 && p[0] <= 0xDF) {
+        len = 2; cp = p[0] & 0x1F; min = 0x80;
+    } else if (p[0] >= 0xE0 && p[0] <= 0xEF) {
+        len = 3; cp = p[0] & 0x0F; min = 0x800;
+    } else if (p[0] >= 0xF0 && p[0] <= 0xF4) {
+        len = 4; cp = p[0] & 0x07; min = 0x10000;
+    }
+    bool valid = len > 0 && len <= left;
+    for (qsizetype k = 1; valid && k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            valid = false;
+        else
+            cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (valid && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+        valid = false;
+    if (!valid) {
+        static constexpr char hex[] = "0123456789abcdef";
+        w = put(w, "\\'");
+        *w++ = hex[p[0] >> 4];
+        *w++ = hex[p[0] & 15];
+        *length = 1;
+        return w;
+    }
+    *length = len;
+    if (cp < 0x10000)
+        return putUnicode(w, cp);
+    cp -= 0x10000;
+    w = putUnicode(w, 0xD800 + (cp >> 10));
+    return putUnicode(w, 0xDC00 + (cp & 0x3FF));
+}
+
+// Writes the RTF of the byte at d[i] (the character starting there, in UTF-8) and moves i past
+// it. Outside a script block "<" and ">" carry their colour switches; inside one they are text.
 // Escaping and switching a piece with the chain of replacements "\" "{" "}" "<" ">" "<!--" CR, in
 // that order, comes down to this per-byte mapping: no replacement adds a character that a
 // later replacement looks for, and "<!--" can only be the document's own, inside the piece.
-inline char *convertByte(char *w, const char *d, qsizetype i, qsizetype chunkEnd)
+inline char *convertAt(char *w, const char *d, qsizetype &i, qsizetype chunkEnd, qsizetype n, qsizetype textStart,
+                       bool utf8, bool inScript)
 {
-    switch (d[i]) {
-    case '\\': return put(w, "\\\\");
-    case '{': return put(w, "\\{");
-    case '}': return put(w, "\\}");
+    const char c = d[i];
+    switch (c) {
+    case '\\': ++i; return put(w, "\\\\");
+    case '{': ++i; return put(w, "\\{");
+    case '}': ++i; return put(w, "\\}");
     case '<':
-        return commentOpenerAt(d, i, chunkEnd) ? put(w, "\\cf9 \\cf15 <") : put(w, "\\cf9 <");
-    case '>': return put(w, ">\\cf1 ");
-    case '\r': return put(w, "\\par");
-    default: *w++ = d[i]; return w;
+        ++i;
+        if (inScript)
+            break;
+        return commentOpenerAt(d, i - 1, chunkEnd) ? put(w, "\\cf9 \\cf15 <") : put(w, "\\cf9 <");
+    case '>':
+        ++i;
+        if (inScript)
+            break;
+        return put(w, ">\\cf1 ");
+    case '\r':
+        ++i;
+        w = put(w, "\\par");
+        if (i < n && continuesControlWord(d[i]))
+            *w++ = ' ';
+        return w;
+    case '\n':
+        // The line feed of a CR LF follows its "\par"; readers skip a lone one without a mark.
+        if (i == textStart || d[i - 1] != '\r')
+            w = put(w, "\\par");
+        ++i;
+        break;
+    default:
+        if (utf8 && static_cast<unsigned char>(c) >= 0x80) {
+            qsizetype length = 1;
+            w = convertUtf8(w, d, i, n, &length);
+            i += length;
+            return w;
+        }
+        ++i;
+        break;
     }
+    *w++ = c;
+    return w;
 }
 
 // An output buffer written through a raw pointer, grown ahead of each piece. With a sink, what
@@ -141,40 +290,24 @@ private:
     bool m_ok = true;
 };
 
-// Writes the byte without the switches a script block loses: escapes and paragraph marks only.
-inline char *convertPlainByte(char *w, char c)
-{
-    switch (c) {
-    case '\\': return put(w, "\\\\");
-    case '{': return put(w, "\\{");
-    case '}': return put(w, "\\}");
-    case '\r': return put(w, "\\par");
-    default: *w++ = c; return w;
-    }
-}
-
-// Whether removing the switches from the block's converted text could touch the document's own
-// text: only where the document has a backslash before a "c".
-bool blockNeedsLiteralRemoval(const char *d, qsizetype from, qsizetype to)
-{
-    for (const char *p = d + from, *end = d + to - 1; p < end; ++p) {
-        p = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)));
-        if (!p)
-            return false;
-        if (p[1] == 'c')
-            return true;
-    }
-    return false;
-}
-
-bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallback &beforeChunk)
+bool run(const QByteArray &text, Encoding encoding, Writer *w, unsigned char *col, const ChunkCallback &beforeChunk)
 {
     const char *d = text.constData();
     const qsizetype n = text.size();
+    const bool utf8 = encoding == Encoding::Utf8;
+    // UTF-8 bytes outside ASCII need a form of their own only in the RTF; colours go by byte.
+    const std::array<bool, 256> &special = utf8 && w ? kSpecialUtf8 : kSpecial;
     if (w) {
         w->ensure(qsizetype(sizeof kHeader) + qsizetype(sizeof kColourTable));
         w->append(kHeader, qsizetype(sizeof kHeader) - 1);
         w->append(kColourTable, qsizetype(sizeof kColourTable) - 1);
+    }
+
+    qsizetype textStart = 0;
+    if (utf8 && n >= 3 && std::memcmp(d, kByteOrderMark, 3) == 0) {
+        textStart = 3;
+        if (col)
+            std::memset(col, Automatic, 3);
     }
 
     // Script blocks: from a "<SCRIPT" to the end of the first "</SCRIPT>" after it. A "<SCRIPT"
@@ -192,18 +325,15 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
         else
             scriptEnd = e + kScriptEndLength;
     };
-    findScript(0);
+    findScript(textStart);
 
     unsigned char current = Automatic;
     bool inBlock = false;
-    bool literal = false; // the block's switches are removed from its text as a whole
-    QByteArray block;     // the converted text of such a block, switches included
-    char blockBytes[kMaxGrowth];
 
-    for (qsizetype chunk = 0, c0 = 0;; ++chunk, c0 += kChunkSize) {
+    for (qsizetype chunk = 0, c0 = textStart;; ++chunk) {
         if (beforeChunk)
             beforeChunk(chunk);
-        const qsizetype ce = std::min(n, c0 + kChunkSize);
+        const qsizetype ce = chunkEnd(d, n, c0, utf8);
         if (w)
             w->ensure((ce - c0) * kMaxGrowth + 64);
         char *out = w ? w->pos() : nullptr;
@@ -212,7 +342,7 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
             if (!inBlock && i != scriptStart) {
                 // Ordinary bytes in one go.
                 qsizetype j = i;
-                while (j < ce && !kSpecial[static_cast<unsigned char>(d[j])])
+                while (j < ce && !special[static_cast<unsigned char>(d[j])])
                     ++j;
                 if (j > i) {
                     if (out) {
@@ -227,30 +357,27 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
                 const char c = d[i];
                 if (c == '<')
                     current = commentOpenerAt(d, i, ce) ? Comment : Tag;
+                const qsizetype from = i;
+                if (out)
+                    out = convertAt(out, d, i, ce, n, textStart, utf8, false);
+                else
+                    ++i;
                 if (col)
-                    col[i] = current;
+                    std::memset(col + from, current, size_t(i - from));
                 if (c == '>')
                     current = Plain;
-                if (out)
-                    out = convertByte(out, d, i, ce);
-                ++i;
                 continue;
             }
             if (!inBlock) {
-                // The tag switch in front of "<SCRIPT" stays outside the block.
+                // The tag switch in front of "<SCRIPT" stays outside the block. Inside the block
+                // "<" and ">" get no switches, so there is none to take out again.
                 inBlock = true;
                 if (col)
                     col[i] = Script;
                 if (out) {
                     out = put(out, kTagSwitch);
-                    literal = blockNeedsLiteralRemoval(d, scriptStart, scriptEnd);
-                    if (literal) {
-                        block.clear();
-                        block.append('<');
-                    } else {
-                        out = put(out, kScriptSwitch);
-                        *out++ = '<';
-                    }
+                    out = put(out, kScriptSwitch);
+                    *out++ = '<';
                 }
                 ++i;
                 continue;
@@ -261,20 +388,7 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
                 current = Plain;
                 if (col)
                     col[i] = Script;
-                if (out && literal) {
-                    block.append('>');
-                    block = ReplaceAll(block, QByteArray(kTagSwitch), QByteArray());
-                    block = ReplaceAll(block, QByteArray(kCommentSwitch), QByteArray());
-                    block = ReplaceAll(block, QByteArray(kPlainSwitch), QByteArray());
-                    w->setPos(out);
-                    w->ensure(block.size() + (ce - i) * kMaxGrowth + 64);
-                    w->append(kScriptSwitch, qsizetype(sizeof kScriptSwitch) - 1);
-                    w->append(block.constData(), block.size());
-                    w->append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
-                    w->append(kPlainSwitch, qsizetype(sizeof kPlainSwitch) - 1);
-                    out = w->pos();
-                    block.clear();
-                } else if (out) {
+                if (out) {
                     *out++ = '>';
                     out = put(out, kPlainSwitch);
                     out = put(out, kPlainSwitch);
@@ -283,36 +397,30 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
                 findScript(scriptEnd);
                 continue;
             }
-            // Inside a block: ordinary bytes in one go, then one byte of the others.
+            // Inside a block: ordinary bytes in one go, then one character of the others.
             const qsizetype stop = std::min(ce, scriptEnd - 1);
             qsizetype j = i;
-            while (j < stop && !kSpecial[static_cast<unsigned char>(d[j])])
+            while (j < stop && !special[static_cast<unsigned char>(d[j])])
                 ++j;
-            if (j == i)
-                ++j;
-            if (col)
-                std::memset(col + i, Script, size_t(j - i));
-            if (out && literal) {
-                if (j - i > 1 || !kSpecial[static_cast<unsigned char>(d[i])]) {
-                    block.append(d + i, j - i);
-                } else {
-                    char *e = convertByte(blockBytes, d, i, ce);
-                    block.append(blockBytes, e - blockBytes);
-                }
-            } else if (out) {
-                if (j - i > 1 || !kSpecial[static_cast<unsigned char>(d[i])]) {
+            if (j > i) {
+                if (out) {
                     std::memcpy(out, d + i, size_t(j - i));
                     out += j - i;
-                } else {
-                    out = convertPlainByte(out, d[i]);
                 }
+            } else if (out) {
+                out = convertAt(out, d, j, ce, n, textStart, utf8, true);
+            } else {
+                ++j;
             }
+            if (col)
+                std::memset(col + i, Script, size_t(j - i));
             i = j;
         }
         if (w)
             w->setPos(out);
         if (ce >= n)
             break;
+        c0 = ce;
     }
     if (!w)
         return true;
@@ -322,12 +430,18 @@ bool run(const QByteArray &text, Writer *w, unsigned char *col, const ChunkCallb
 
 } // namespace
 
+Encoding encodingOf(const QByteArray &text)
+{
+    return TextCodec::isValidUtf8(text) ? Encoding::Utf8 : Encoding::EightBit;
+}
+
 QByteArray rtfPrologue()
 {
     return QByteArray(kHeader) + QByteArray(kColourTable);
 }
 
-void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const ChunkCallback &beforeChunk)
+void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const ChunkCallback &beforeChunk,
+             Encoding encoding)
 {
     unsigned char *col = nullptr;
     if (colours) {
@@ -335,22 +449,22 @@ void convert(const QByteArray &text, QByteArray *rtf, QByteArray *colours, const
         col = reinterpret_cast<unsigned char *>(colours->data());
     }
     if (!rtf) {
-        run(text, nullptr, col, beforeChunk);
+        run(text, encoding, nullptr, col, beforeChunk);
         return;
     }
     rtf->clear();
     // Typical HTML grows by about half; a larger reserve avoids a copy while growing.
     rtf->resize(text.size() + text.size() / 2 + text.size() / 8 + 1024);
     Writer w(rtf, nullptr);
-    run(text, &w, col, beforeChunk);
+    run(text, encoding, &w, col, beforeChunk);
 }
 
-bool writeRtf(const QByteArray &text, const Sink &sink)
+bool writeRtf(const QByteArray &text, const Sink &sink, Encoding encoding)
 {
     QByteArray buffer;
     buffer.resize(Writer::kFlushSize + kChunkSize * kMaxGrowth * 2);
     Writer w(&buffer, &sink);
-    return run(text, &w, nullptr, ChunkCallback());
+    return run(text, encoding, &w, nullptr, ChunkCallback());
 }
 
 } // namespace tw::ColourCoding

@@ -4,6 +4,7 @@
 #include "util/textcodec.h"
 #include "util/utility.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -32,12 +33,25 @@ QStringList sortedLines(const QString &text)
 
 QStringList readLines(const QString &filePath, bool *ok)
 {
+    // Read as raw bytes: the document reader refuses the end-of-text mark 0x1A as binary, but in
+    // this 8-bit text file it ends the text (old editors pad files with it), and the lines before it
+    // are good lines.
     QByteArray bytes;
-    const bool read = FileExists(filePath) && ReadTextFile(filePath, &bytes);
+    bool read = false;
+    if (FileExists(filePath)) {
+        QFile f(filePath);
+        if (f.open(QIODevice::ReadOnly)) {
+            bytes = f.readAll();
+            read = f.error() == QFileDevice::NoError;
+        }
+    }
     if (ok)
         *ok = read;
     if (!read)
         return {};
+    const qsizetype endMark = bytes.indexOf('\x1a');
+    if (endMark >= 0)
+        bytes.truncate(endMark);
     // The file is 8-bit text with the separators as single bytes. One written as UTF-8 (by hand, in
     // another editor) is taken as UTF-8 only when that gives it its separators: an accented letter
     // before a separator byte can form a valid UTF-8 sequence with it.

@@ -26,7 +26,8 @@ inline constexpr char16_t kDoubleDagger = u'\u2021';
 QString path();
 
 // The usable lines of the file: blanks trimmed from both ends, lines shorter than two characters
-// dropped, sorted ignoring letter case. `ok` is false when the file is missing or unreadable.
+// dropped, sorted ignoring letter case. The byte 0x1A ends the text. `ok` is false when the file is
+// missing or unreadable.
 QStringList readLines(const QString &filePath, bool *ok = nullptr);
 // The same for text already read; any line break style.
 QStringList sortedLines(const QString &text);

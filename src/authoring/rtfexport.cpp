@@ -28,17 +28,19 @@ int exportRtfCommand(const QStringList &arguments)
     QString error;
     if (!ReadTextFile(in, &text, &error))
         return fail(QStringLiteral("cannot read %1%2").arg(in, error.isEmpty() ? QString() : QStringLiteral(": ") + error), 1);
+    // Read as documents are: UTF-8 when the bytes are valid UTF-8, 8-bit text otherwise.
+    const ColourCoding::Encoding encoding = ColourCoding::encodingOf(text);
     if (out == QLatin1String("-")) {
         const bool ok = ColourCoding::writeRtf(text, [](const char *data, qsizetype length) {
             return std::fwrite(data, 1, size_t(length), stdout) == size_t(length);
-        });
+        }, encoding);
         if (!ok || std::fflush(stdout) != 0)
             return fail(QStringLiteral("cannot write to standard output"), 1);
         return 0;
     }
     // Laid out whole, then written by the writer every save goes through: OUT is replaced only
     // when the new file is complete on the disk.
-    if (!WriteFileBytes(out, ColourCoding::toRtf(text), &error))
+    if (!WriteFileBytes(out, ColourCoding::toRtf(text, encoding), &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(out, error), 1);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <cstring>
+
 namespace tw {
 
 EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
@@ -43,6 +45,14 @@ QByteArrayView EditorControl::documentView() const
     const long len = send(SCI_GETLENGTH);
     const char *p = reinterpret_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     return QByteArrayView(p, len);
+}
+
+QByteArray EditorControl::byteRange(qsizetype start, qsizetype length) const
+{
+    const qsizetype total = send(SCI_GETLENGTH);
+    start = qBound<qsizetype>(0, start, total);
+    length = qBound<qsizetype>(0, length, total - start);
+    return rangeBytes(long(start), long(start + length));
 }
 
 QByteArray EditorControl::documentBytes() const
@@ -123,6 +133,49 @@ EditorControl::LineBreak EditorControl::platformLineBreak()
 #endif
 }
 
+namespace {
+
+// The editor finds a line's first character through its line index, then steps character by
+// character along the line. On very long lines (minified pages) that stepping is slow, so beyond
+// this many bytes or code units the buffer is read in pieces and counted here instead.
+constexpr qsizetype kLongStretch = 16 * 1024;
+constexpr qsizetype kCountPiece = 1024 * 1024;
+
+// How many bytes of the word have their top bit set (and no other bit), without a population
+// count instruction, which not every target has.
+inline int bytesSet(quint64 topBits)
+{
+    return int(((topBits >> 7) * 0x0101010101010101ULL) >> 56);
+}
+
+// UTF-16 code units of valid UTF-8: one per character, two for a character of four bytes.
+qsizetype codeUnits(const char *p, qsizetype n)
+{
+    constexpr quint64 high = 0x8080808080808080ULL;
+    qsizetype units = 0;
+    qsizetype i = 0;
+    for (; n - i >= 8; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        const quint64 continuation = w & ~(w << 1) & high;
+        const quint64 fourByteLead = w & (w << 1) & (w << 2) & (w << 3) & high;
+        units += 8 - bytesSet(continuation) + bytesSet(fourByteLead);
+    }
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
+
+inline int unitsOfLead(unsigned char b)
+{
+    return (b & 0xC0) == 0x80 ? 0 : b >= 0xF0 ? 2 : 1;
+}
+
+} // namespace
+
 qsizetype EditorControl::charToByte(qsizetype ch) const
 {
     ensureCharIndex();
@@ -132,9 +185,11 @@ qsizetype EditorControl::charToByte(qsizetype ch) const
     const long line = send(SCI_LINEFROMINDEXPOSITION, ch, SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
     const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
-    long pos = send(SCI_POSITIONRELATIVECODEUNITS, lineStart, ch - lineChar);
-    if (pos == 0 && ch - lineChar > 0)
-        pos = total; // past the end
+    if (ch - lineChar > kLongStretch)
+        return positionAfterUnits(lineStart, ch - lineChar);
+    const long pos = send(SCI_POSITIONRELATIVECODEUNITS, lineStart, ch - lineChar);
+    if (pos <= 0 && ch - lineChar > 0)
+        return positionAfterUnits(lineStart, ch - lineChar); // past the end, or half-way into a character
     return qMin<qsizetype>(pos, total);
 }
 
@@ -146,7 +201,45 @@ qsizetype EditorControl::byteToChar(qsizetype pos) const
     const long line = send(SCI_LINEFROMPOSITION, pos);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
     const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
+    if (pos - lineStart > kLongStretch)
+        return lineChar + unitsBetween(lineStart, pos);
     return lineChar + send(SCI_COUNTCODEUNITS, lineStart, pos);
+}
+
+qsizetype EditorControl::unitsBetween(qsizetype from, qsizetype to) const
+{
+    qsizetype units = 0;
+    for (qsizetype at = from; at < to; at += kCountPiece) {
+        const QByteArray piece = rangeBytes(long(at), long(qMin(to, at + kCountPiece)));
+        units += codeUnits(piece.constData(), piece.size());
+    }
+    return units;
+}
+
+qsizetype EditorControl::positionAfterUnits(qsizetype from, qsizetype units) const
+{
+    const qsizetype total = send(SCI_GETLENGTH);
+    for (qsizetype at = from; at < total;) {
+        const QByteArray piece = rangeBytes(long(at), long(qMin(total, at + kCountPiece)));
+        const qsizetype inPiece = codeUnits(piece.constData(), piece.size());
+        if (inPiece < units) {
+            units -= inPiece;
+            at += piece.size();
+            continue;
+        }
+        // The place is in this piece: step over whole characters while they fit. A character of
+        // two code units that only half fits is not stepped over.
+        const auto *p = reinterpret_cast<const unsigned char *>(piece.constData());
+        qsizetype i = 0;
+        for (; i < piece.size(); ++i) {
+            const int u = unitsOfLead(p[i]);
+            if (u > units)
+                return at + i;
+            units -= u;
+        }
+        at += piece.size(); // the last character may go on in the next piece
+    }
+    return total;
 }
 
 qsizetype EditorControl::textLength() const

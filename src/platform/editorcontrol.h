@@ -27,6 +27,9 @@ public:
     QByteArray documentBytes() const;
     // The buffer itself, valid until the next change; no copy.
     QByteArrayView documentView() const;
+    // A copy of `length` bytes of the buffer from byte `start` (fewer at the end); the cost follows
+    // the length, not the buffer's size.
+    QByteArray byteRange(qsizetype start, qsizetype length) const;
     void setDocumentBytes(const QByteArray &utf8);
     qsizetype documentByteLength() const;
 
@@ -86,6 +89,10 @@ protected:
 
 private:
     QByteArray rangeBytes(long start, long end) const;
+    // Code units of the buffer's bytes [from, to), and the position `units` code units after
+    // `from`, counted by reading the buffer in pieces.
+    qsizetype unitsBetween(qsizetype from, qsizetype to) const;
+    qsizetype positionAfterUnits(qsizetype from, qsizetype units) const;
     void ensureCharIndex() const;
     mutable bool m_charIndex = false;
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;

@@ -53,11 +53,12 @@ void SearchController::showReplace()
 bool SearchController::findNext()
 {
     EditorControl *rich = m_ws.rich;
-    const qsizetype start = rich->selStart() + rich->selLength();
-    m_last.start = qint32(qMin<qsizetype>(start, INT_MAX));
+    // Worked in buffer positions: converting to characters costs time along very long lines.
+    const qsizetype from = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    m_last.start = qint32(qMin<qsizetype>(rich->byteToChar(from), INT_MAX));
     if (m_last.text.isEmpty())
         return false;
-    const TextMatch match = EditorSearch::find(rich, m_last.text, start, m_last.matchCase, m_last.wholeWord);
+    const ByteMatch match = EditorSearch::findBytes(rich, m_last.text, from, m_last.matchCase, m_last.wholeWord);
     if (!match.found()) {
         Prompts::instance()->messageBox(QStringLiteral("Search string not found."),
                                         Prompts::OkOnly | Prompts::Information, QStringLiteral("Find.."));
@@ -65,7 +66,7 @@ bool SearchController::findNext()
         m_last.text.clear();
         return false;
     }
-    rich->setSelection(match.start, match.length);
+    rich->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)match.start, (long)match.end);
     return true;
 }
 

@@ -408,6 +408,31 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(rich->selStart(), 1);
 }
 
+TEST_F(AuthoringWindowTest, ReColorPiecesCountCharacters)
+{
+    // A comment opener is a comment only when it lies inside one 900-character piece. Here it
+    // starts at character 898 and ends at 901, straddling the boundary, in both documents; in the
+    // UTF-8 one it starts past byte 900, which is no boundary.
+    auto w = start();
+    QByteArray utf8, eightBit;
+    for (int i = 0; i < 449; ++i) {
+        utf8 += "\xc3\xa9";
+        eightBit += "\xe9";
+    }
+    const struct { const char *name; QByteArray bytes; } docs[] = {
+        {"UTF-8", utf8 + QByteArray(449, 'x') + "<!-- straddles -->" + utf8 + "<!-- inside -->"},
+        {"8-bit", eightBit + QByteArray(449, 'x') + "<!-- straddles -->" + eightBit + "<!-- inside -->"},
+    };
+    for (const auto &doc : docs) {
+        ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("pieces.htm"), doc.bytes))) << doc.name;
+        w->ReColor();
+        const QString text = w->rich()->text();
+        ASSERT_EQ(text.indexOf(QLatin1String("<!-- straddles")), 898) << doc.name;
+        EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("straddles"))), ColourCoding::Tag) << doc.name;
+        EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("inside"))), ColourCoding::Comment) << doc.name;
+    }
+}
+
 TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
 {
     auto w = start();
@@ -425,7 +450,8 @@ TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
 
         // Each character shows the colour the conversion gives the file's bytes for it.
         QByteArray colours;
-        ColourCoding::convert(doc.bytes, nullptr, &colours);
+        ColourCoding::convert(doc.bytes, nullptr, &colours, ColourCoding::ChunkCallback(),
+                              ColourCoding::encodingOf(doc.bytes));
         const bool eightBit = w->document()->encoding() == DocumentCodec::Encoding::EightBit;
         const qsizetype bom = w->document()->encoding() == DocumentCodec::Encoding::Utf8Bom ? 3 : 0;
         const QString text = rich->text();

@@ -92,3 +92,27 @@ TEST_F(CustomTagFileTest, ReadsTheEightBitFile)
         EXPECT_EQ(tag, f.tag) << f.bytes.toStdString();
     }
 }
+
+TEST_F(CustomTagFileTest, EndOfTextMarkEndsTheFile)
+{
+    // 0x1A is the old end-of-text mark of 8-bit text files: what comes before it is read as usual.
+    const QByteArray good = "b\x86<B>\x87</B>\r\n"
+                            "a\x86<A>\x87</A>\r\n";
+    const struct { const char *name; QByteArray bytes; QStringList names; } cases[] = {
+        {"at the end", good + "\x1a", {"a", "b"}},
+        {"padding after the last line", good + QByteArray(64, '\x1a'), {"a", "b"}},
+        {"between lines", good + "\x1a" "c\x86<C>\x87</C>\r\n", {"a", "b"}},
+        {"inside a line", good + "c\x86<C>\x87</C\x1a>\r\nd\x86<D>\x87</D>\r\n", {"a", "b", "c"}},
+        {"last line without line break", "b\x86<B>\x87</B>\r\na\x86<A>\x87</A>\x1a", {"a", "b"}},
+        {"first byte", "\x1a" + good, {}},
+    };
+    for (const auto &c : cases) {
+        bool ok = false;
+        const QStringList lines = CustomTagFile::readLines(writeFile(QStringLiteral("ct.dat"), c.bytes), &ok);
+        EXPECT_TRUE(ok) << c.name;
+        QStringList names;
+        for (const CustomTag &tag : CustomTagFile::menuTags(lines))
+            names << tag.name;
+        EXPECT_EQ(names, c.names) << c.name;
+    }
+}

@@ -1,9 +1,12 @@
+#include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "search/editorsearch.h"
+#include "search/searchcontroller.h"
 #include "support/testenv.h"
 #include "util/textcodec.h"
 
 #include <QElapsedTimer>
+#include <QWidget>
 
 #include <random>
 
@@ -201,6 +204,106 @@ TEST_F(EditorSearchTest, ReplaceAllEqualsTheSplicingLoopOnRandomTexts)
         EditorSearch::replaceAll(&rich, find, with, start, matchCase);
         ASSERT_EQ(rich.text(), spliced(text, find, with, start, matchCase))
             << "round " << round << ": " << qPrintable(text) << " / " << qPrintable(find) << " / " << matchCase;
+    }
+}
+
+TEST_F(EditorSearchTest, FindNextGoesThroughTheSameMatchesAsSearchingTheWholeText)
+{
+    // The yardstick: the whole text as a string, searched with QString's own matching, each
+    // occurrence tried for a whole word by the editor's word rule.
+    auto allMatches = [this](const QString &needle, bool matchCase, bool wholeWord) {
+        const QString text = rich.text();
+        QList<TextMatch> out;
+        for (qsizetype from = 0;;) {
+            const qsizetype at = text.indexOf(needle, from, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
+            if (at < 0)
+                return out;
+            const bool word = rich.SendScintilla(QsciScintillaBase::SCI_ISRANGEWORD, rich.charToByte(at),
+                                                 rich.charToByte(at + needle.size())) != 0;
+            if (!wholeWord || word) {
+                out.append({at, needle.size()});
+                from = at + needle.size();
+            } else {
+                from = at + 1;
+            }
+        }
+    };
+    const QStringList pieces{"a", "A", "b", QStringLiteral("\u00E9"), QStringLiteral("\u00C9"), QStringLiteral("\u00DF"),
+                             QStringLiteral("\u212A"), "k", "K", "\r\n", " ", "<", QStringLiteral("\U00010400"),
+                             QStringLiteral("\U00010428"), QStringLiteral("\u017F"), "s", QStringLiteral("\u20AC")};
+    std::mt19937 random(3);
+    auto pick = [&](int count) {
+        QString out;
+        for (int i = 0; i < count; ++i)
+            out += pieces.at(int(random() % pieces.size()));
+        return out;
+    };
+    // A match at every place around the end of the first stretch the search reads (64 KB).
+    const struct { QString needle, inText; bool matchCase; } straddling[] = {
+        {"abc", "ABC", false},
+        {"abc", "abc", true},
+        {"k", QStringLiteral("\u212A"), false},
+        {QStringLiteral("\u00E9\u20AC"), QStringLiteral("\u00C9\u20AC"), false},
+        {QStringLiteral("\u00E9\u20AC"), QStringLiteral("\u00E9\u20AC"), true},
+        {QStringLiteral("\U00010400x"), QStringLiteral("\U00010428X"), false},
+    };
+    for (const auto &c : straddling) {
+        for (int before = 65536 - 10; before <= 65536 + 1; ++before) {
+            setText(QString(before, QLatin1Char('x')) + c.inText + "zz");
+            const TextMatch m = EditorSearch::find(&rich, c.needle, 0, c.matchCase, false);
+            EXPECT_EQ(m.start, before) << qPrintable(c.inText) << " after " << before;
+            EXPECT_EQ(m.length, c.inText.size()) << qPrintable(c.inText) << " after " << before;
+        }
+    }
+
+    QWidget window;
+    Workspace ws;
+    ws.window = &window;
+    ws.rich = &rich;
+    SearchController controller(ws);
+    for (int round = 0; round < 120; ++round) {
+        // Some texts are long enough that matches straddle the places where the search reads on.
+        QString text = pick(40);
+        if (round % 4 == 0) {
+            const int fill = 65536 - int(random() % 8);
+            text = pick(3) + QString(fill, QLatin1Char('x')) + pick(60) + QString(3 * 65536, QLatin1Char('y')) + pick(60);
+        }
+        const QString needle = pick(1 + int(random() % 3));
+        const bool matchCase = random() % 2;
+        const bool wholeWord = random() % 3 == 0;
+        setText(text);
+        const QList<TextMatch> expected = allMatches(needle, matchCase, wholeWord);
+
+        QList<TextMatch> found;
+        for (qsizetype from = 0;;) {
+            const TextMatch m = EditorSearch::find(&rich, needle, from, matchCase, wholeWord);
+            if (!m.found())
+                break;
+            found.append(m);
+            from = m.start + m.length;
+        }
+        auto same = [](const QList<TextMatch> &a, const QList<TextMatch> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype i = 0; i < a.size(); ++i)
+                if (a[i].start != b[i].start || a[i].length != b[i].length)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(same(found, expected)) << "find, round " << round << ": " << found.size() << " of " << expected.size();
+
+        // The main window's Find Next from the top, as the user presses F3 again and again.
+        rich.setSelection(0, 0);
+        controller.lastSearch().text = needle;
+        controller.lastSearch().matchCase = matchCase;
+        controller.lastSearch().wholeWord = wholeWord;
+        QList<TextMatch> stepped;
+        while (controller.findNext())
+            stepped.append({rich.selStart(), rich.selLength()});
+        ASSERT_TRUE(same(stepped, expected)) << "Find Next, round " << round << ": " << stepped.size() << " of "
+                                             << expected.size();
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Search string not found."));
+        prompts.clear();
     }
 }
 
