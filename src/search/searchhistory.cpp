@@ -5,6 +5,7 @@
 #include "util/utility.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace tw::SearchHistory {
 
@@ -36,13 +37,18 @@ QStringList load(const QString &path)
     const QByteArray bytes = file.read(qBound<qint64>(0, file.size(), kMaxFileBytes));
     const char *p = bytes.constData();
     const qsizetype n = bytes.size();
-    qsizetype lineStart = 0;
+    // A byte-order mark belongs to the file, not to its first entry; inside a line, the same
+    // character is part of the entry.
+    qsizetype lineStart = TextCodec::hasUtf8Bom(bytes) ? 3 : 0;
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && p[i] != '\n' && p[i] != '\r')
             continue;
         const qsizetype length = i - lineStart;
         if (length > 0 && length <= kMaxEntryLength * 4) {
-            const QString line = TrimBlanks(TextCodec::decodeDataFile(QByteArray(p + lineStart, length)));
+            const QByteArray raw(p + lineStart, length);
+            // (A plain UTF-8 conversion would drop the character again.)
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            const QString line = TrimBlanks(TextCodec::isValidUtf8(raw) ? QString(utf8(raw)) : TextCodec::decode8Bit(raw));
             if (!line.isEmpty() && line.size() <= kMaxEntryLength)
                 entries.append(line);
         }
@@ -54,6 +60,15 @@ QStringList load(const QString &path)
 bool save(const QString &path, const QStringList &entries)
 {
     QByteArray bytes;
+    // An entry that starts with the byte-order mark's character would lose it to the reader when it
+    // comes first; a mark of the file's own keeps it.
+    for (const QString &entry : entries) {
+        if (entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')))
+            continue;
+        if (entry.startsWith(QChar(0xFEFF)))
+            bytes = "\xEF\xBB\xBF";
+        break;
+    }
     for (const QString &entry : entries) {
         if (entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')))
             continue;

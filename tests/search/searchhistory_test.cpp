@@ -53,6 +53,19 @@ TEST_F(SearchHistoryTest, SaveWritesEveryEntryWithCrLfAndComesBackTrimmed)
     EXPECT_EQ(readFile(file), QByteArray());
 }
 
+TEST_F(SearchHistoryTest, AnEntryStartingWithTheByteOrderMarkCharacterComesBackWhole)
+{
+    // Found by fuzzing: the mark's character at the start of the first entry was read as the file's
+    // byte-order mark and dropped; inside the file it was dropped from any line.
+    const QString file = path(QStringLiteral("twfnd.mru"));
+    const QStringList entries{QStringLiteral("\uFEFFfirst"), QStringLiteral("\uFEFFsecond"), QStringLiteral("third")};
+    ASSERT_TRUE(SearchHistory::save(file, entries));
+    EXPECT_EQ(SearchHistory::load(file), entries);
+    // A file that starts with a byte-order mark: the mark is not part of the first entry.
+    writeFile(QStringLiteral("twfnd.mru"), "\xEF\xBB\xBFone\r\ntwo\r\n");
+    EXPECT_EQ(SearchHistory::load(file), (QStringList{"one", "two"}));
+}
+
 TEST_F(SearchHistoryTest, SaveIntoAnUnwritablePlaceFailsAndLeavesTheOldFile)
 {
     const QString file = writeFile(QStringLiteral("twfnd.mru"), "old\r\n");
