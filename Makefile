@@ -1,9 +1,17 @@
 # make run [FILE=page.htm]   install what is missing, build, start the editor
-# make test                  install what is missing, build, run every test
+# make test                  install what is missing, build, run every test, then fuzz each
+#                            parser for a bounded time (a sanitizer build in build-asan)
+# make test-asan             the whole suite built and run with AddressSanitizer and UBSan
+# make soak                  the long campaigns: each fuzz target for ten minutes
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+FUZZ_SECONDS ?= 20
 FILE ?=
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/scripts/ubsan.supp
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-asan fuzz soak bench clean
 
 all: build
 
@@ -24,12 +32,28 @@ run: build
 	  $(BUILD_DIR)/src/tagwright $(if $(FILE),"$(FILE)"); \
 	fi
 
+$(ASAN_DIR)/build.ninja:
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTAGWRIGHT_SANITIZE=ON
+
 test: build
 	sh scripts/run-tests.sh $(BUILD_DIR)
+	$(MAKE) fuzz
+
+fuzz: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR) --target fuzzers
+	sh scripts/fuzz.sh $(ASAN_DIR) $(FUZZ_SECONDS)
+
+test-asan: deps $(ASAN_DIR)/build.ninja
+	cmake --build $(ASAN_DIR)
+	$(SANITIZER_ENV) sh scripts/run-tests.sh $(ASAN_DIR)
+
+soak:
+	$(MAKE) fuzz FUZZ_SECONDS=600
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
 	sh bench/run.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)
