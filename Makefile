@@ -2,7 +2,8 @@
 # make test                  install what is missing, build, run every test, then fuzz each
 #                            parser for a bounded time (a sanitizer build in build-asan)
 # make test-asan             the whole suite built and run with AddressSanitizer and UBSan
-# make soak                  the long campaigns: each fuzz target for ten minutes
+# make soak                  the long campaigns: each fuzz target for ten minutes, 2,000 kills
+#                            during saves, the full-disk campaign
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_SECONDS ?= 20
@@ -48,8 +49,9 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR)
 	$(SANITIZER_ENV) sh scripts/run-tests.sh $(ASAN_DIR)
 
-soak:
+soak: build
 	$(MAKE) fuzz FUZZ_SECONDS=600
+	cd $(BUILD_DIR) && TW_KILLS=2000 QT_QPA_PLATFORM=offscreen ./tests/campaign/campaign_tests
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks
