@@ -61,6 +61,7 @@ struct Typing
 {
     double mean = 0;
     double worst = 0;
+    double repaint = 0; // painting the window again without a change (caret blink, scrolling)
 };
 
 // Types `keys` letters into the middle of the first line, painting after each as the window would.
@@ -85,6 +86,7 @@ Typing typeInto(MainWindow &window, const QByteArray &doc, int keys)
         t.worst = std::max(t.worst, one);
     }
     t.mean = total / keys;
+    t.repaint = bench::seconds([&] { rich->viewport()->repaint(); });
     return t;
 }
 
@@ -121,11 +123,24 @@ int main(int argc, char **argv)
     bench::report("1 MB line: per key (target < 20)", mb1.mean * 1e3, "ms");
     bench::report("1 MB line: slowest key", mb1.worst * 1e3, "ms");
     bench::report("ratio 1 MB line / 1 KB line, per key", mb1.mean / shortLine.mean, "x");
+    bench::report("1 KB line: repaint without a change", shortLine.repaint * 1e3, "ms");
+    bench::report("1 MB line: repaint without a change", mb1.repaint * 1e3, "ms");
+    // Text that does not repeat itself, as real pages' text does not.
+    QByteArray unique = oneLine(1 << 20);
+    quint32 seed = 1;
+    for (qsizetype i = 0; i + 2 < unique.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        unique[i] = (seed >> 16) % 6 == 0 ? ' ' : char('a' + (seed >> 16) % 26);
+    }
+    const Typing varied = typeInto(window, unique, 10);
+    bench::report("1 MB line of varied words: per key", varied.mean * 1e3, "ms");
+    bench::report("1 MB line of varied words: repaint without a change", varied.repaint * 1e3, "ms");
     if (longestMb > 1) {
         const Typing big = typeInto(window, oneLine(longestMb << 20), 10);
         std::printf("  %lld MB line:\n", longestMb);
         bench::report("  per key", big.mean * 1e3, "ms");
         bench::report("  slowest key (target < 100)", big.worst * 1e3, "ms");
+        bench::report("  repaint without a change", big.repaint * 1e3, "ms");
     }
     window.rich()->setDocumentBytes(QByteArray());
     window.document()->setDirty(false);

@@ -22,6 +22,12 @@ EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
     setLineBreak(platformLineBreak());
+    // Laying out a line measures every character of it, which on a long line (a minified page)
+    // takes far longer than drawing. Layouts of the lines on screen are kept until their text
+    // changes, so that caret blinks, scrolling and selecting do not measure them again; and more
+    // measured pieces of text are kept for reuse.
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    send(SCI_SETPOSITIONCACHE, 65536);
     // Paste and drops insert plain text only; Scintilla never takes formatting.
 }
 
