@@ -124,18 +124,36 @@ void EditCommands::selectAll()
     m_ws.rich->setSelection(0, m_ws.rich->textLength());
 }
 
+namespace {
+
+// Selections up to this many bytes are changed in one go; longer ones piece by piece, with the
+// wait pointer, so that a whole large document needs no copies of itself.
+constexpr long kWholeCaseChange = 1024 * 1024;
+
+void changeCase(EditorControl *rich, QString (QString::*change)() const &)
+{
+    const long start = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long end = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    if (end <= start)
+        return;
+    if (end - start <= kWholeCaseChange) {
+        rich->setSelText((rich->selText().*change)());
+        return;
+    }
+    WaitCursor wait(WaitCursor::Wait);
+    rich->mapSelection([change](const QString &piece) { return (piece.*change)(); });
+}
+
+} // namespace
+
 void EditCommands::upperCase()
 {
-    const QString text = m_ws.rich->selText();
-    if (!text.isEmpty())
-        m_ws.rich->setSelText(text.toUpper());
+    changeCase(m_ws.rich, &QString::toUpper);
 }
 
 void EditCommands::lowerCase()
 {
-    const QString text = m_ws.rich->selText();
-    if (!text.isEmpty())
-        m_ws.rich->setSelText(text.toLower());
+    changeCase(m_ws.rich, &QString::toLower);
 }
 
 void EditCommands::wordWrap()

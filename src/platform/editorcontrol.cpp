@@ -22,6 +22,12 @@ EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
     setAutoIndent(false);
     setBraceMatching(NoBraceMatch);
     setLineBreak(platformLineBreak());
+    // Laying out a line measures every character of it, which on a long line (a minified page)
+    // takes far longer than drawing. Layouts of the lines on screen are kept until their text
+    // changes, so that caret blinks, scrolling and selecting do not measure them again; and more
+    // measured pieces of text are kept for reuse.
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    send(SCI_SETPOSITIONCACHE, 65536);
     // Paste and drops insert plain text only; Scintilla never takes formatting.
 }
 
@@ -295,6 +301,59 @@ void EditorControl::setSelText(const QString &text)
     SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
     const long end = send(SCI_GETTARGETEND);
     send(SCI_SETSEL, end, end);
+}
+
+void EditorControl::mapSelection(const std::function<QString(const QString &)> &map)
+{
+    constexpr qsizetype kPiece = 1024 * 1024;
+    qsizetype pos = send(SCI_GETSELECTIONSTART);
+    qsizetype end = send(SCI_GETSELECTIONEND);
+    if (end <= pos)
+        return;
+    auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    // As when the whole text is exchanged, the change notifications (which carry the text) are off
+    // meanwhile, and one change is reported after.
+    const long mask = send(SCI_GETMODEVENTMASK);
+    send(SCI_SETMODEVENTMASK, 0);
+    send(SCI_BEGINUNDOACTION);
+    while (pos < end) {
+        QByteArray piece = rangeBytes(long(pos), long(qMin(end, pos + kPiece)));
+        if (pos + piece.size() < end) {
+            // End the piece before the character that goes on past it.
+            qsizetype cut = piece.size();
+            if (isContinuation(rangeBytes(long(pos + cut), long(pos + cut + 1)).at(0))) {
+                while (cut > 0 && isContinuation(piece.at(cut - 1)))
+                    --cut;
+                if (cut > 0)
+                    --cut; // the lead byte
+            }
+            if (cut > 0)
+                piece.truncate(cut);
+        }
+        const QByteArray mapped = map(QString::fromUtf8(piece)).toUtf8();
+        if (mapped != piece) {
+            // Replace only the stretch between the bytes that stay, widened to whole characters.
+            const qsizetype shorter = qMin(piece.size(), mapped.size());
+            qsizetype prefix = 0;
+            while (prefix < shorter && piece.at(prefix) == mapped.at(prefix))
+                ++prefix;
+            qsizetype suffix = 0;
+            while (suffix < shorter - prefix && piece.at(piece.size() - 1 - suffix) == mapped.at(mapped.size() - 1 - suffix))
+                ++suffix;
+            while (prefix > 0 && prefix < piece.size() && isContinuation(piece.at(prefix)))
+                --prefix;
+            while (suffix > 0 && isContinuation(piece.at(piece.size() - suffix)))
+                --suffix;
+            send(SCI_SETTARGETRANGE, pos + prefix, pos + piece.size() - suffix);
+            SendScintilla(SCI_REPLACETARGET, (unsigned long)(mapped.size() - prefix - suffix), mapped.constData() + prefix);
+        }
+        pos += mapped.size();
+        end += mapped.size() - piece.size();
+    }
+    send(SCI_ENDUNDOACTION);
+    send(SCI_SETMODEVENTMASK, mask);
+    send(SCI_SETSEL, end, end);
+    emit textChanged();
 }
 
 void EditorControl::replaceAllText(const QString &text)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QKeyEvent;
 class QMouseEvent;
 
@@ -51,6 +53,11 @@ public:
     void setSelection(qsizetype start, qsizetype length);
     // Replaces the selection; the caret ends after the inserted text.
     void setSelText(const QString &text);
+    // Replaces the selection by `map` of its text, where `map` works character by character, so
+    // that a long selection can be read and replaced in pieces: memory stays at a piece beside what
+    // undo keeps, and only stretches that change are replaced. One undo step; the caret ends after
+    // the new text. Listeners hear of one change at the end.
+    void mapSelection(const std::function<QString(const QString &)> &map);
     // Replaces the whole text as one undo step.
     void replaceAllText(const QString &text);
     // The same with the new text as UTF-8 bytes.

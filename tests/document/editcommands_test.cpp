@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "document/documentsession.h"
 #include "document/editcommands.h"
 #include "document/gotoline.h"
 #include "platform/editorcontrol.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -111,6 +113,50 @@ TEST_F(EditCommandsTest, CtrlVPastesPlainTextOnly)
     setMarked(QStringLiteral("a[bc]d"));
     action("mnuPaste")->trigger();
     EXPECT_EQ(marked(), QStringLiteral("a[bc]d"));
+}
+
+TEST_F(EditCommandsTest, CaseOfALongSelectionIsTheCaseOfTheWholeText)
+{
+    // Selections over a megabyte are changed piece by piece; the result must be what changing the
+    // case of the whole selected text at once gives: characters that grow (sharp s, ligatures),
+    // shrink (dotless i, long s), lie outside the basic plane, and 8-bit documents.
+    const QString mixed = QStringLiteral("<p>Caf\u00e9 <b>x</b> 42 \u00df \u0131 \u017f \ufb00 \u01c5 "
+                                         "\u03a3\u03c3\u03c2 \U00010428\U00010400 \u20ac</p>\r\n");
+    QByteArray eightBit;
+    while (eightBit.size() < 2600 * 1024)
+        eightBit += "<P>caf\xe9 \xff \xb5 CAF\xc9 \x9a\x8a</P>\r\n";
+    const struct { const char *name; QByteArray file; } docs[] = {
+        {"ASCII", QStringLiteral("<P CLASS=\"x\">Some Text</P>\r\n").repeated(90000).toUtf8()},
+        {"UTF-8 with growing and shrinking characters", mixed.repeated(40000).toUtf8()},
+        {"8-bit", eightBit},
+    };
+    for (const auto &doc : docs) {
+        ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("case.htm"), doc.file))) << doc.name;
+        const QString original = rich->text();
+        ASSERT_GT(rich->documentByteLength(), 2 * 1024 * 1024) << doc.name;
+        const qsizetype start = 7, end = original.size() - 6;
+        for (bool upper : {true, false}) {
+            rich->setSelection(start, end - start);
+            QList<int> cursors; // the pointer while the change is reported
+            const auto seen = QObject::connect(rich, &QsciScintilla::textChanged, rich, [&] {
+                cursors << (QGuiApplication::overrideCursor() ? int(QGuiApplication::overrideCursor()->shape()) : -1);
+            });
+            action(upper ? "mnuUpperCase" : "mnuLowerCase")->trigger();
+            QObject::disconnect(seen);
+            EXPECT_EQ(cursors, QList<int>{int(Qt::WaitCursor)}) << doc.name;
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << doc.name;
+            const QString middle = original.mid(start, end - start);
+            const QString changed = upper ? middle.toUpper() : middle.toLower();
+            const QString expected = original.left(start) + changed + original.mid(end);
+            ASSERT_TRUE(rich->text() == expected) << doc.name << (upper ? " upper" : " lower");
+            EXPECT_EQ(rich->selStart(), start + changed.size()) << doc.name;
+            EXPECT_EQ(rich->selLength(), 0) << doc.name;
+            EXPECT_TRUE(w->document()->isDirty()) << doc.name;
+            rich->undo(); // one step
+            ASSERT_TRUE(rich->text() == original) << doc.name << (upper ? " upper" : " lower") << ", undone";
+        }
+        w->document()->setDirty(false);
+    }
 }
 
 TEST_F(EditCommandsTest, ClipboardAndCaseCommands)
