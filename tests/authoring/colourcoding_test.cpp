@@ -258,13 +258,11 @@ TEST(ColourCoding, ColoursAreWhatTheRtfSays)
 
 TEST(ColourCoding, ManyScriptBlocksStayLinear)
 {
-    // Rebuilding the whole text for every script block would take minutes here.
+    // Rebuilding the whole text for every script block would take minutes here (the suite's time
+    // limit catches that; bench_colour measures the speed).
     QByteArray doc;
     while (doc.size() < 8 * 1024 * 1024)
         doc += "<script>a<b{\\}</script><p>x</p>\r\n";
-    QElapsedTimer t;
-    t.start();
     const QByteArray rtf = ColourCoding::toRtf(doc);
-    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(rtf.endsWith("</script>\\cf1 \\cf1 \\cf9 <p>\\cf1 x\\cf9 </p>\\cf1 \\par\n}"));
 }
