@@ -53,12 +53,23 @@ QStringList readLines(const QString &filePath, bool *ok)
     if (endMark >= 0)
         bytes.truncate(endMark);
     // The file is 8-bit text with the separators as single bytes. One written as UTF-8 (by hand, in
-    // another editor) is taken as UTF-8 only when that gives it its separators: an accented letter
-    // before a separator byte can form a valid UTF-8 sequence with it.
-    QString text = TextCodec::decodeDataFile(bytes);
-    if (!text.contains(QChar(kDagger)))
-        text = TextCodec::decode8Bit(bytes);
-    return sortedLines(text);
+    // another editor) is taken as UTF-8 only when that gives more of its lines their separators:
+    // 8-bit text can be valid UTF-8 by chance (an accented letter before a separator byte forms a
+    // sequence with it, and "\xE2\x80\xA0" is the dagger in UTF-8), and what the program wrote
+    // must read back as it was.
+    const auto tagLines = [](const QString &text) {
+        qsizetype n = 0;
+        for (const QString &line : sortedLines(text))
+            n += line.contains(QChar(kDagger)) ? 1 : 0;
+        return n;
+    };
+    const QString eightBit = TextCodec::decode8Bit(bytes);
+    if (TextCodec::isValidUtf8(bytes)) {
+        const QString utf8 = TextCodec::decodeDataFile(bytes);
+        if (tagLines(utf8) > tagLines(eightBit))
+            return sortedLines(utf8);
+    }
+    return sortedLines(eightBit);
 }
 
 bool parseLine(const QString &line, CustomTag *tag)

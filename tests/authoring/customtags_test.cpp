@@ -84,6 +84,9 @@ TEST_F(CustomTagFileTest, ReadsTheEightBitFile)
         {"Caf\xe9\x86\x87</CAFE>\r\n", {QStringLiteral("Caf\u00e9"), QString(), QStringLiteral("</CAFE>")}},
         {"\xdc\x86<U>\xdf\x87</U>\r\n", {QStringLiteral("\u00dc"), QStringLiteral("<U>\u00df"), QStringLiteral("</U>")}},
         {"Caf\xc3\xa9\xe2\x80\xa0<B>\xe2\x80\xa1</B>\r\n", {QStringLiteral("Caf\u00e9"), QStringLiteral("<B>"), QStringLiteral("</B>")}},
+        // Found by fuzzing: a line the program wrote whose 8-bit bytes are also UTF-8 with a dagger
+        // in it ("\xE2\x80\xA0" in the name).
+        {"a\xe2\x80\xa0" "b\xe9\x86\x87</B>\r\n", {QStringLiteral("a\u00e2\u20ac\u00a0b\u00e9"), QString(), QStringLiteral("</B>")}},
     };
     for (const auto &f : files) {
         const QStringList read = CustomTagFile::readLines(writeFile(QStringLiteral("ct.dat"), f.bytes));
