@@ -132,11 +132,10 @@ constexpr long kWholeCaseChange = 1024 * 1024;
 
 void changeCase(EditorControl *rich, QString (QString::*change)() const &)
 {
-    const long start = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const long end = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
-    if (end <= start)
+    const qsizetype length = rich->selByteLength();
+    if (length <= 0)
         return;
-    if (end - start <= kWholeCaseChange) {
+    if (length <= kWholeCaseChange) {
         rich->setSelText((rich->selText().*change)());
         return;
     }

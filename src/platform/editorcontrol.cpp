@@ -182,6 +182,16 @@ inline int unitsOfLead(unsigned char b)
 
 } // namespace
 
+qsizetype EditorControl::selByteLength() const
+{
+    return send(SCI_GETSELECTIONEND) - send(SCI_GETSELECTIONSTART);
+}
+
+bool EditorControl::isWordAt(qsizetype start, qsizetype end) const
+{
+    return send(SCI_ISRANGEWORD, (unsigned long)start, (long)end) != 0;
+}
+
 qsizetype EditorControl::charToByte(qsizetype ch) const
 {
     ensureCharIndex();

@@ -76,6 +76,10 @@ public:
     // Position conversions between characters and buffer bytes.
     qsizetype charToByte(qsizetype ch) const;
     qsizetype byteToChar(qsizetype pos) const;
+    // The selection's length in buffer bytes (no character counting, whatever the line length).
+    qsizetype selByteLength() const;
+    // Whether the buffer's bytes [start, end) are one word by the editor's own word rule.
+    bool isWordAt(qsizetype start, qsizetype end) const;
 
     void setEditorFont(const QFont &font);
     void setBackColor(const QColor &color);

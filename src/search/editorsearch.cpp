@@ -58,12 +58,6 @@ QString replaceIgnoringCase(const QString &text, const QString &find, const QStr
     return out;
 }
 
-// The editor's own word rule for a stretch of the buffer.
-bool isWordBytes(const EditorControl *rich, qsizetype start, qsizetype end)
-{
-    return rich->SendScintilla(QsciScintillaBase::SCI_ISRANGEWORD, (unsigned long)start, (long)end) != 0;
-}
-
 constexpr qsizetype kFirstPiece = 64 * 1024;
 
 // The UTF-8 character at p (`avail` bytes readable): its length, or 0 when it runs past them and
@@ -278,7 +272,7 @@ ByteMatch findBytes(const EditorControl *rich, const QString &text, qsizetype fr
         const bool last = pieceStart + piece.size() >= total;
         Needle::Result r = needle.search(piece, 0, last);
         while (r.found()) {
-            if (!wholeWord || isWordBytes(rich, pieceStart + r.start, pieceStart + r.end))
+            if (!wholeWord || rich->isWordAt(pieceStart + r.start, pieceStart + r.end))
                 return ByteMatch{pieceStart + r.start, pieceStart + r.end};
             r = needle.search(piece, r.start + 1, last);
         }
