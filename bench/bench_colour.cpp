@@ -2,6 +2,7 @@
 // as a process, beside `highlight -O rtf` and a plain read and write of the same file.
 #include "app/mainwindow.h"
 #include "authoring/colourcoding.h"
+#include "benchapp.h"
 #include "benchsupport.h"
 #include "document/documentsession.h"
 #include "platform/apppaths.h"
@@ -149,10 +150,7 @@ void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("TAGWRIGHT_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    AppPaths::init();
+    bench::BenchApp app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--open-and-recolor") == 0) {
         MainWindow window;
         window.startUp(QString());
@@ -170,6 +168,6 @@ int main(int argc, char **argv)
     window.resize(900, 700);
     window.show();
     for (qint64 size : sizes)
-        benchSize(size, home.path(), window);
+        benchSize(size, app.home(), window);
     return 0;
 }

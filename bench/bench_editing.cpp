@@ -1,6 +1,7 @@
 // Editing large documents: Upper Case over a whole document against a plain read and write of
 // the same bytes, and typing into one very long line against typing into a short one.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchsupport.h"
 #include "document/documentsession.h"
 #include "platform/apppaths.h"
@@ -102,10 +103,7 @@ QByteArray oneLine(qint64 bytes)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("TAGWRIGHT_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    AppPaths::init();
+    bench::BenchApp app(argc, argv);
     // bench_editing [MB for Upper Case] [MB of the longest line]
     const qint64 upperMb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 300;
     const qint64 longestMb = argc > 2 ? QByteArray(argv[2]).toLongLong() : 30;
@@ -146,7 +144,7 @@ int main(int argc, char **argv)
     window.document()->setDirty(false);
 
     if (upperMb > 0)
-        benchUpperCase(window, home.path(), upperMb);
+        benchUpperCase(window, app.home(), upperMb);
     window.document()->setDirty(false);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Find Next on large documents: the time of one search against a plain byte search over the same
 // stretch of text, and near matches in a large document against the same in a small one.
 #include "app/mainwindow.h"
+#include "benchapp.h"
 #include "benchsupport.h"
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
@@ -82,10 +83,7 @@ void benchDocument(MainWindow &window, SearchController &search, const char *nam
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("TAGWRIGHT_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    AppPaths::init();
+    bench::BenchApp app(argc, argv);
     const qint64 large = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 50) << 20;
 
     MainWindow window;
