@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "authoring/authoringcommands.h"
+#include "authoring/colourcoder.h"
 #include "document/documentsession.h"
 #include "document/editcommands.h"
 #include "document/tagpopup.h"
@@ -23,6 +24,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -59,10 +61,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_central);
 
     createEditor();
+    createActions();
     createMenus();
     createToolbars();
     createProjectPane();
     createStatusBar();
+    createCommands();
     connectDocument();
 
     m_timer1 = new QTimer(this);
@@ -71,17 +75,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_timer1->setInterval(50);
     connect(m_timer1, &QTimer::timeout, this, &MainWindow::onTimer1);
 
-    m_ws.rich = m_rich;
-    m_ws.document = m_doc;
-    m_ws.settings = &m_settings;
-    m_ws.showStatus = [this](const QString &t) { showStatus(t); };
-    m_ws.layout = [this] { layoutParts(); };
-    m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
-    m_edit = new EditCommands(m_ws, this);
-    m_ws.edit = m_edit;
-    m_search = new SearchController(m_ws, this);
     Prompts::setParentWindow(this);
     resize(800, 600);
+    updateActions();
 }
 
 MainWindow::~MainWindow() = default;
@@ -91,104 +87,153 @@ void MainWindow::createEditor()
     m_rich = new EditorControl(m_central);
     m_rich->setObjectName(QStringLiteral("Rich"));
     m_doc = new DocumentSession(m_rich, &m_settings, this);
+    m_ws.rich = m_rich;
+    m_ws.document = m_doc;
+    m_ws.settings = &m_settings;
+    m_ws.showStatus = [this](const QString &t) { showStatus(t); };
+    m_ws.layout = [this] { layoutParts(); };
+    m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
 }
 
-QAction *MainWindow::addAction(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
+void MainWindow::createActions()
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    if (menu)
-        menu->addAction(a);
-    return a;
+    MainActions &a = m_actions;
+    // One row per action: its handle, object name, caption, shortcut, toolbar icon and tip.
+    constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
+    const struct Row
+    {
+        QAction **handle;
+        const char *name;
+        const char *caption;
+        const char *shortcut;
+        QStyle::StandardPixmap icon;
+    } rows[] = {
+        {&a.newDocument, "mnuNew", "&New", "Ctrl+N", kNoIcon},
+        {&a.open, "mnuOpen", "&Open", "Ctrl+O", kNoIcon},
+        {&a.revert, "mnuRevert", "&Revert", nullptr, kNoIcon},
+        {&a.save, "mnuSave", "&Save", "Ctrl+S", kNoIcon},
+        {&a.saveAs, "mnuSaveAs", "Save &As", nullptr, kNoIcon},
+        {&a.projectBuilder, "mnuProjectBuilder2", "&Project Builder", nullptr, kNoIcon},
+        {&a.viewInBrowser, "mnuViewInBrowser", "View in &Browser", "F4", kNoIcon},
+        {&a.reColor, "mnuReColorText", "Re-&Color", "F5", kNoIcon},
+        {&a.exit, "mnuExit", "E&xit", nullptr, kNoIcon},
+
+        {&a.edit.undo, "mnuUndo", "&Undo", "Ctrl+Z", kNoIcon},
+        {&a.edit.cut, "mnuCut", "Cu&t", "Ctrl+X", kNoIcon},
+        {&a.edit.copy, "mnuCopy", "&Copy", "Ctrl+C", kNoIcon},
+        // Ctrl+V is the editor's key (EditCommands), shown in the caption at start-up.
+        {&a.edit.paste, "mnuPaste", "&Paste", nullptr, kNoIcon},
+        {&a.edit.deleteSelection, "mnuDelete", "&Delete", nullptr, kNoIcon},
+        {&a.edit.wordWrap, "mnuWordWrap", "&Word Wrap", nullptr, kNoIcon},
+        {&a.edit.selectAll, "mnuSelectAll", "Select &All", "Ctrl+A", kNoIcon},
+        {&a.search.find, "mnuFind", "&Find", "Shift+F3", kNoIcon},
+        {&a.search.findNext, "mnuFindNext", "Find &Next", "F3", kNoIcon},
+        {&a.search.replace, "mnuReplace", "&Replace", nullptr, kNoIcon},
+        {&a.edit.gotoLine, "mnuGotoLine", "&Goto Line", "Ctrl+G", kNoIcon},
+        {&a.edit.upperCase, "mnuUpperCase", "&Upper Case", "Ctrl+U", kNoIcon},
+        {&a.edit.lowerCase, "mnuLowerCase", "&Lower Case", "Ctrl+L", kNoIcon},
+
+        {&a.fileToolbar, "mnuToolbar", "File &Toolbar", nullptr, kNoIcon},
+        {&a.tagToolbar, "mnuViewToolbar2", "Ta&g Toolbar ", nullptr, kNoIcon},
+        {&a.statusBar, "mnuStatusBar", "&Status Bar", nullptr, kNoIcon},
+        {&a.projectPane, "mnufilebar", "&Project View", nullptr, kNoIcon},
+        {&a.options, "mnuOptions", "&Options", nullptr, kNoIcon},
+
+        {&a.defineCustomTags, "mnuDefineCustom", "Define Custom Tags", nullptr, kNoIcon},
+        {&a.helpContents, "mnuContents", "Contents..", "F1", kNoIcon},
+        {&a.helpSearch, "mnuSearch4Help", "Search for Help on...", nullptr, kNoIcon},
+        {&a.about, "mnuAbout", "About Tagwright", nullptr, kNoIcon},
+
+        // The file toolbar's buttons; the caption is the button's tip.
+        {&a.newButton, "tbNew", "Create a new html Document", nullptr, QStyle::SP_FileIcon},
+        {&a.openButton, "tbOpen", "Open an existing html document", nullptr, QStyle::SP_DialogOpenButton},
+        {&a.saveButton, "tbSave", "Save the current file", nullptr, QStyle::SP_DialogSaveButton},
+        {&a.projectBuilderButton, "tbProjectBuilder", "Project Builder", nullptr, QStyle::SP_DirIcon},
+        {&a.browserButton, "tbBrowser", "Open in your Browser", nullptr, QStyle::SP_ComputerIcon},
+        {&a.cutButton, "tbCut", "Cut selected text to clipboard", nullptr, QStyle::SP_DialogDiscardButton},
+        {&a.copyButton, "tbCopy", "Copy selected Text to Clipboard", nullptr, QStyle::SP_FileDialogDetailedView},
+        {&a.pasteButton, "tbPaste", "Paste from clipboard", nullptr, QStyle::SP_DialogApplyButton},
+        {&a.deleteButton, "tbDelete", "Delete Selected Text", nullptr, QStyle::SP_TrashIcon},
+        {&a.undoButton, "tbUndo", "Undo last edit procedure", nullptr, QStyle::SP_ArrowBack},
+        {&a.whatsThisButton, "tbWhatsThis", "What this?", nullptr, QStyle::SP_MessageBoxQuestion},
+    };
+    for (const Row &row : rows) {
+        auto *action = new QAction(QString::fromUtf8(row.caption), this);
+        action->setObjectName(QLatin1String(row.name));
+        if (row.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        if (row.icon != kNoIcon) {
+            action->setIcon(style()->standardIcon(row.icon));
+            action->setToolTip(action->text());
+        }
+        *row.handle = action;
+    }
+    for (QAction *check : {a.fileToolbar, a.tagToolbar, a.statusBar, a.projectPane}) {
+        check->setCheckable(true);
+        check->setChecked(true);
+    }
+
+    connect(a.newDocument, &QAction::triggered, this, [this] { m_doc->New(); });
+    connect(a.open, &QAction::triggered, this, [this] { m_doc->Open(); });
+    connect(a.revert, &QAction::triggered, this, [this] { m_doc->Revert(); });
+    connect(a.save, &QAction::triggered, this, [this] { m_doc->Save(); });
+    connect(a.saveAs, &QAction::triggered, this, [this] { m_doc->SaveAs(); });
+    connect(a.exit, &QAction::triggered, this, &QWidget::close);
+    connect(a.fileToolbar, &QAction::triggered, this, &MainWindow::toggleToolbar);
+    connect(a.tagToolbar, &QAction::triggered, this, &MainWindow::toggleTagToolbar);
+    connect(a.statusBar, &QAction::triggered, this, &MainWindow::toggleStatusBar);
+    connect(a.projectPane, &QAction::triggered, this, &MainWindow::toggleProjectPane);
+    // The buttons run the same commands as the menu items.
+    for (auto [button, item] : {std::pair{a.newButton, a.newDocument}, {a.openButton, a.open}, {a.saveButton, a.save},
+                                {a.cutButton, a.edit.cut}, {a.copyButton, a.edit.copy}, {a.pasteButton, a.edit.paste},
+                                {a.deleteButton, a.edit.deleteSelection}, {a.undoButton, a.edit.undo}})
+        connect(button, &QAction::triggered, item, [item] { emit item->triggered(false); });
+
+    // Save is offered in the menu only for a named file, but Ctrl+S saves whatever the document
+    // (a new one asks for a name): while the item is disabled its key lives on here.
+    m_saveKey = new QShortcut(a.save->shortcut(), this);
+    m_saveKey->setObjectName(QStringLiteral("saveKey"));
+    connect(m_saveKey, &QShortcut::activated, this, [this] { m_doc->Save(); });
+}
+
+QMenu *MainWindow::addMenu(const char *name, const QString &caption)
+{
+    QMenu *m = menuBar()->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
+    // Every state is current already; this catches what changed without a signal (the editor's
+    // undo history after a load).
+    connect(m, &QMenu::aboutToShow, this, &MainWindow::updateActions);
+    return m;
 }
 
 void MainWindow::createMenus()
 {
-    QMenuBar *bar = menuBar();
-    auto menu = [&](const char *name, const QString &caption) {
-        QMenu *m = bar->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-        return m;
+    const MainActions &a = m_actions;
+    auto place = [](QMenu *menu, std::initializer_list<QAction *> items) {
+        for (QAction *item : items) {
+            if (item)
+                menu->addAction(item);
+            else
+                menu->addSeparator();
+        }
     };
-
-    QMenu *file = menu("mnufile", QStringLiteral("&File"));
-    connect(addAction(file, "mnuNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N"))),
-            &QAction::triggered, this, [this] { m_doc->New(); });
-    connect(addAction(file, "mnuOpen", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O"))),
-            &QAction::triggered, this, [this] { m_doc->Open(); });
-    connect(addAction(file, "mnuRevert", QStringLiteral("&Revert")), &QAction::triggered, this,
-            [this] { m_doc->Revert(); });
-    file->addSeparator();
-    connect(addAction(file, "mnuSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S"))),
-            &QAction::triggered, this, [this] { m_doc->Save(); });
-    connect(addAction(file, "mnuSaveAs", QStringLiteral("Save &As")), &QAction::triggered, this,
-            [this] { m_doc->SaveAs(); });
-    file->addSeparator();
-    addAction(file, "mnuProjectBuilder2", QStringLiteral("&Project Builder"))->setEnabled(false);
-    addAction(file, "mnuViewInBrowser", QStringLiteral("View in &Browser"), QKeySequence(Qt::Key_F4))->setEnabled(false);
-    addAction(file, "mnuReColorText", QStringLiteral("Re-&Color"), QKeySequence(Qt::Key_F5))->setEnabled(false);
-    file->addSeparator();
-    connect(addAction(file, "mnuExit", QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
-    connect(file, &QMenu::aboutToShow, this, &MainWindow::onFileMenuShown);
-    // Ctrl+S keeps working between openings of the menu; Save on a new document asks for a name.
-    connect(file, &QMenu::aboutToHide, this, [this] {
-        m_ws.action("mnuSave")->setEnabled(true);
-        m_ws.action("mnuRevert")->setEnabled(true);
-    });
-
-    QMenu *edit = menu("mnuEdit", QStringLiteral("&Edit"));
-    // The Edit menu's commands are connected by EditCommands.
-    addAction(edit, "mnuUndo", QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    edit->addSeparator();
-    addAction(edit, "mnuCut", QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
-    addAction(edit, "mnuCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
-    addAction(edit, "mnuPaste", QStringLiteral("&Paste"));
-    addAction(edit, "mnuDelete", QStringLiteral("&Delete"));
-    edit->addSeparator();
-    addAction(edit, "mnuWordWrap", QStringLiteral("&Word Wrap"))->setCheckable(true);
-    addAction(edit, "mnuSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
-    edit->addSeparator();
-    addAction(edit, "mnuFind", QStringLiteral("&Find"), QKeySequence(QStringLiteral("Shift+F3")))->setEnabled(false);
-    addAction(edit, "mnuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3))->setEnabled(false);
-    addAction(edit, "mnuReplace", QStringLiteral("&Replace"))->setEnabled(false);
-    edit->addSeparator();
-    addAction(edit, "mnuGotoLine", QStringLiteral("&Goto Line"), QKeySequence(QStringLiteral("Ctrl+G")));
-    edit->addSeparator();
-    addAction(edit, "mnuUpperCase", QStringLiteral("&Upper Case"), QKeySequence(QStringLiteral("Ctrl+U")));
-    addAction(edit, "mnuLowerCase", QStringLiteral("&Lower Case"), QKeySequence(QStringLiteral("Ctrl+L")));
-
-    QMenu *view = menu("mnuView", QStringLiteral("&View"));
-    auto check = [&](const char *name, const QString &caption, void (MainWindow::*slot)()) {
-        QAction *a = addAction(view, name, caption);
-        a->setCheckable(true);
-        a->setChecked(true);
-        connect(a, &QAction::triggered, this, slot);
-    };
-    check("mnuToolbar", QStringLiteral("File &Toolbar"), &MainWindow::toggleToolbar);
-    check("mnuViewToolbar2", QStringLiteral("Ta&g Toolbar "), &MainWindow::toggleTagToolbar);
-    check("mnuStatusBar", QStringLiteral("&Status Bar"), &MainWindow::toggleStatusBar);
-    check("mnufilebar", QStringLiteral("&Project View"), &MainWindow::toggleProjectPane);
-    view->addSeparator();
-    addAction(view, "mnuOptions", QStringLiteral("&Options"))->setEnabled(false);
-
-    QMenu *html = menu("tagLinks", QStringLiteral("&HTML"));
-    for (const QString &caption : {QStringLiteral("&Font Faces"), QStringLiteral("Font Colors"),
-                                   QStringLiteral("Font Sizes"), QStringLiteral("Font Attributes")})
-        html->addMenu(caption)->setEnabled(false);
-
-    QMenu *custom = menu("mnuCustomTags", QStringLiteral("&Custom Tags"));
-    addAction(custom, "Custom", QStringLiteral("None"))->setEnabled(false);
-    custom->addSeparator();
-    addAction(custom, "mnuDefineCustom", QStringLiteral("Define Custom Tags"))->setEnabled(false);
-
-    QMenu *help = menu("mnuHelp", QStringLiteral("&Help"));
-    addAction(help, "mnuContents", QStringLiteral("Contents.."), QKeySequence(Qt::Key_F1))->setEnabled(false);
-    addAction(help, "mnuSearch4Help", QStringLiteral("Search for Help on..."))->setEnabled(false);
-    help->addSeparator();
-    addAction(help, "mnuAbout", QStringLiteral("About Tagwright"))->setEnabled(false);
+    m_fileMenu = addMenu("mnufile", QStringLiteral("&File"));
+    place(m_fileMenu, {a.newDocument, a.open, a.revert, nullptr, a.save, a.saveAs, nullptr, a.projectBuilder,
+                       a.viewInBrowser, a.reColor, nullptr, a.exit});
+    m_editMenu = addMenu("mnuEdit", QStringLiteral("&Edit"));
+    place(m_editMenu, {a.edit.undo, nullptr, a.edit.cut, a.edit.copy, a.edit.paste, a.edit.deleteSelection, nullptr,
+                       a.edit.wordWrap, a.edit.selectAll, nullptr, a.search.find, a.search.findNext, a.search.replace,
+                       nullptr, a.edit.gotoLine, nullptr, a.edit.upperCase, a.edit.lowerCase});
+    m_viewMenu = addMenu("mnuView", QStringLiteral("&View"));
+    place(m_viewMenu, {a.fileToolbar, a.tagToolbar, a.statusBar, a.projectPane, nullptr, a.options});
+    // Filled by the authoring commands.
+    m_htmlMenu = addMenu("tagLinks", QStringLiteral("&HTML"));
+    m_customTagsMenu = addMenu("mnuCustomTags", QStringLiteral("&Custom Tags"));
+    m_customTagsMenu->addSeparator()->setObjectName(QStringLiteral("mnuB15"));
+    m_customTagsMenu->addAction(a.defineCustomTags);
+    m_helpMenu = addMenu("mnuHelp", QStringLiteral("&Help"));
+    place(m_helpMenu, {a.helpContents, a.helpSearch, nullptr, a.about});
 }
 
 void MainWindow::createToolbars()
@@ -202,41 +247,15 @@ void MainWindow::createToolbars()
     m_toolbar1->setMovable(false);
     // Compact buttons, so the file toolbar ends before the tag toolbar's usual place.
     m_toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
-    QStyle *st = style();
-    auto button = [&](const char *name, QStyle::StandardPixmap icon, const QString &tip, const char *runs) {
-        QAction *a = m_toolbar1->addAction(st->standardIcon(icon), tip);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(tip);
-        if (runs) {
-            // The button runs the command itself, whatever state the menu item was left in.
-            QAction *target = m_ws.action(runs);
-            connect(a, &QAction::triggered, target, [target] { emit target->triggered(false); });
-        }
-        return a;
-    };
-    button("tbNew", QStyle::SP_FileIcon, QStringLiteral("Create a new html Document"), "mnuNew");
-    button("tbOpen", QStyle::SP_DialogOpenButton, QStringLiteral("Open an existing html document"), "mnuOpen");
-    QAction *save = button("tbSave", QStyle::SP_DialogSaveButton, QStringLiteral("Save the current file"), "mnuSave");
-    save->setEnabled(false);
-    connect(m_doc, &DocumentSession::saveEnabledChanged, save, &QAction::setEnabled);
-    m_toolbar1->addSeparator();
-    button("tbProjectBuilder", QStyle::SP_DirIcon, QStringLiteral("Project Builder"), nullptr)->setEnabled(false);
-    button("tbBrowser", QStyle::SP_ComputerIcon, QStringLiteral("Open in your Browser"), nullptr)->setEnabled(false);
-    m_toolbar1->addSeparator();
-    QAction *cut = button("tbCut", QStyle::SP_DialogDiscardButton, QStringLiteral("Cut selected text to clipboard"), "mnuCut");
-    QAction *copy = button("tbCopy", QStyle::SP_FileDialogDetailedView, QStringLiteral("Copy selected Text to Clipboard"), "mnuCopy");
-    button("tbPaste", QStyle::SP_DialogApplyButton, QStringLiteral("Paste from clipboard"), "mnuPaste");
-    QAction *del = button("tbDelete", QStyle::SP_TrashIcon, QStringLiteral("Delete Selected Text"), "mnuDelete");
-    button("tbUndo", QStyle::SP_ArrowBack, QStringLiteral("Undo last edit procedure"), "mnuUndo");
-    m_toolbar1->addSeparator();
-    button("tbWhatsThis", QStyle::SP_MessageBoxQuestion, QStringLiteral("What this?"), nullptr)->setEnabled(false);
-    for (QAction *a : {cut, copy, del})
-        a->setEnabled(false);
-    connect(m_rich, &QsciScintilla::selectionChanged, this, [this, cut, copy, del] {
-        const bool sel = m_rich->hasSelectedText();
-        for (QAction *a : {cut, copy, del})
-            a->setEnabled(sel);
-    });
+    const MainActions &a = m_actions;
+    for (QAction *button : std::initializer_list<QAction *>{a.newButton, a.openButton, a.saveButton, nullptr, a.projectBuilderButton, a.browserButton,
+                            nullptr, a.cutButton, a.copyButton, a.pasteButton, a.deleteButton, a.undoButton, nullptr,
+                            a.whatsThisButton}) {
+        if (button)
+            m_toolbar1->addAction(button);
+        else
+            m_toolbar1->addSeparator();
+    }
 
     m_tagToolbarFrame = new QFrame(m_central);
     m_tagToolbarFrame->setObjectName(QStringLiteral("TagToolbar"));
@@ -263,6 +282,53 @@ void MainWindow::createProjectPane()
     m_dirSizer->installEventFilter(this);
 }
 
+void MainWindow::createCommands()
+{
+    m_edit = new EditCommands(m_rich, &m_settings, m_actions.edit, m_editMenu, this, this);
+    m_ws.edit = m_edit;
+    connect(m_edit, &EditCommands::aboutToShowPopup, this, &MainWindow::updateActions);
+    m_search = new SearchController(m_rich, m_actions.search, this, this);
+    connect(m_search, &SearchController::lastSearchChanged, this, &MainWindow::updateActions);
+    m_coder = new ColourCoder(m_ws, this);
+    AuthoringPlaces places;
+    places.htmlMenu = m_htmlMenu;
+    places.customTagsMenu = m_customTagsMenu;
+    places.tagToolbar = m_toolbar2;
+    places.reColor = m_actions.reColor;
+    m_authoring = new AuthoringCommands(m_rich, m_coder, places, this, this);
+    connect(m_authoring, &AuthoringCommands::tagToolbarPressed, this, [this] {
+        // A click on the tag toolbar itself (between or beside its buttons) closes the tag popup.
+        if (m_tips && m_tips->isShown())
+            m_tips->hide();
+    });
+}
+
+void MainWindow::updateActions()
+{
+    const MainActions &a = m_actions;
+    // Save and Revert in the menu need a named file that is not the template; the Save button
+    // follows unsaved changes.
+    const bool named = m_doc->canSaveOrRevert();
+    a.save->setEnabled(named);
+    a.revert->setEnabled(named);
+    m_saveKey->setEnabled(!named);
+    a.saveButton->setEnabled(m_doc->saveEnabled());
+
+    const bool selected = m_rich->selLength() > 0;
+    for (QAction *item : {a.edit.cut, a.edit.copy, a.edit.deleteSelection, a.edit.upperCase, a.edit.lowerCase,
+                          a.cutButton, a.copyButton, a.deleteButton})
+        item->setEnabled(selected);
+    a.edit.undo->setEnabled(m_rich->isUndoAvailable());
+    a.search.findNext->setEnabled(m_search->canFindNext());
+
+    // Commands whose windows are not part of this build.
+    QList<QAction *> absent = {a.projectBuilder, a.viewInBrowser, a.options, a.defineCustomTags, a.helpContents,
+                               a.helpSearch, a.about, a.projectBuilderButton, a.browserButton, a.whatsThisButton};
+    absent += m_authoring->builderItems();
+    for (QAction *item : absent)
+        item->setEnabled(false);
+}
+
 void MainWindow::createStatusBar()
 {
     m_status = new QStatusBar(m_central);
@@ -277,6 +343,11 @@ void MainWindow::connectDocument()
         setWindowTitle(QString(caption).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     });
     connect(m_doc, &DocumentSession::fileRecorded, this, &MainWindow::addRecentFile);
+    for (auto changed : {&DocumentSession::saveEnabledChanged, &DocumentSession::dirtyChanged})
+        connect(m_doc, changed, this, &MainWindow::updateActions);
+    connect(m_doc, &DocumentSession::currentFileChanged, this, &MainWindow::updateActions);
+    connect(m_rich, &QsciScintilla::selectionChanged, this, &MainWindow::updateActions);
+    connect(m_rich, &QsciScintilla::textChanged, this, &MainWindow::updateActions);
 }
 
 void MainWindow::addRecentFile(const QString &path)
@@ -307,10 +378,13 @@ QString MainWindow::windowIniPath() const
 
 void MainWindow::startUp(const QString &commandLine, const QString &commandLineProblem)
 {
+    // The steps run in this order because each needs what the one before set up.
     WaitCursor wait(WaitCursor::ArrowWait);
-    m_ws.action("mnuPaste")->setText(QStringLiteral("&Paste\tCtrl+V"));
-    m_tips = new TagTips(m_ws, this); // loaded hidden
+    m_actions.edit.paste->setText(QStringLiteral("&Paste\tCtrl+V"));
+    // The tag popup exists before anything can move the caret, and stays hidden until asked for.
+    m_tips = new TagTips(m_ws, this);
     m_ws.tips = m_tips;
+    // Settings before anything that shows them: fonts, colours, which parts are visible.
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
         DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
@@ -318,18 +392,24 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
     if (!secretNotice.isEmpty())
         showStatus(secretNotice);
+    // The placement after the settings, so that a stored window size wins over their defaults.
     LoadWindowPlacement(this, windowIniPath());
-    m_authoring = new AuthoringCommands(m_ws, this);
     m_authoring->LoadMenuFonts();
     m_authoring->LoadMenuTags();
-    m_ws.quoteChar = QStringLiteral("\"");
+    m_quoteChar = QStringLiteral("\"");
+    m_ws.quoteChar = m_quoteChar;
+    m_authoring->setQuoteChar(m_quoteChar);
+    // The special folders first: the stored projects are placed under them.
     m_projectView->CreateSpecialFolders();
     m_projectView->LoadProjectView();
     m_projectView->SetPViewFont();
+    // Wrapping is measured on the editor's width, which the settings and placement have set.
     if (m_settings.wordWrap)
         m_edit->wordWrap(); // switches wrapping on
+    // The first document last: opening it adds to Recent Files, which must exist by now.
     chooseFirstDocument(commandLine, commandLineProblem);
     layoutParts();
+    updateActions();
 }
 
 void MainWindow::chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem)
@@ -375,16 +455,16 @@ void MainWindow::EnforceSettings()
     m_rich->setEditorFont(f);
     m_rich->setBackColor(Settings::colourOf(m_settings.backColor));
     m_toolbarFrame->setVisible(m_settings.window.tVisible);
-    m_ws.action("mnuToolbar")->setChecked(m_settings.window.tVisible);
+    m_actions.fileToolbar->setChecked(m_settings.window.tVisible);
     m_status->setVisible(m_settings.window.sVisible);
-    m_ws.action("mnuStatusBar")->setChecked(m_settings.window.sVisible);
+    m_actions.statusBar->setChecked(m_settings.window.sVisible);
     m_projectView->setVisible(m_settings.window.pVisible);
     m_dirSizer->setVisible(m_settings.window.pVisible);
-    m_ws.action("mnufilebar")->setChecked(m_settings.window.pVisible);
+    m_actions.projectPane->setChecked(m_settings.window.pVisible);
     m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
     m_tagToolbarFrame->setVisible(m_settings.window.t2Visible);
     setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
-    m_ws.action("mnuViewToolbar2")->setChecked(m_settings.window.t2Visible);
+    m_actions.tagToolbar->setChecked(m_settings.window.t2Visible);
 }
 
 void MainWindow::layoutParts()
@@ -443,9 +523,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::toggleToolbar()
 {
-    QAction *a = m_ws.action("mnuToolbar");
     // The check mark has already flipped: it now says what to show.
-    m_toolbarFrame->setVisible(a->isChecked());
+    m_toolbarFrame->setVisible(m_actions.fileToolbar->isChecked());
     m_settings.window.tVisible = !m_toolbarFrame->isHidden();
     layoutParts();
 }
@@ -453,30 +532,23 @@ void MainWindow::toggleToolbar()
 void MainWindow::toggleTagToolbar()
 {
     m_tagToolbarFrame->setVisible(m_tagToolbarFrame->isHidden());
-    m_ws.action("mnuViewToolbar2")->setChecked(!m_tagToolbarFrame->isHidden());
+    m_actions.tagToolbar->setChecked(!m_tagToolbarFrame->isHidden());
     m_settings.window.t2Visible = !m_tagToolbarFrame->isHidden();
     layoutParts();
 }
 
 void MainWindow::toggleStatusBar()
 {
-    m_status->setVisible(m_ws.action("mnuStatusBar")->isChecked());
+    m_status->setVisible(m_actions.statusBar->isChecked());
     layoutParts();
 }
 
 void MainWindow::toggleProjectPane()
 {
-    const bool show = m_ws.action("mnufilebar")->isChecked();
+    const bool show = m_actions.projectPane->isChecked();
     m_projectView->setVisible(show);
     m_dirSizer->setVisible(show);
     layoutParts();
-}
-
-void MainWindow::onFileMenuShown()
-{
-    const bool enable = m_doc->canSaveOrRevert();
-    m_ws.action("mnuSave")->setEnabled(enable);
-    m_ws.action("mnuRevert")->setEnabled(enable);
 }
 
 void MainWindow::deferCommand(const QString &tag)
@@ -508,8 +580,15 @@ bool MainWindow::shutDown()
     w.sVisible = !m_status->isHidden();
     w.pVisible = !m_projectView->isHidden();
     w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_projectView->width()), 32767));
-    SettingsStore::SaveSettings(m_settings, w, m_doc->lastDialogPath());
-    SaveWindowPlacement(this, windowIniPath());
+    // Shutdown goes on after a failed write (the document is safe by now), but says what was lost:
+    // a status bar text would vanish with the window.
+    QString error;
+    if (!SettingsStore::SaveSettings(m_settings, w, m_doc->lastDialogPath(), &error))
+        Prompts::instance()->messageBox(QStringLiteral("The settings could not be saved: ") + error,
+                                        Prompts::OkOnly | Prompts::Exclamation);
+    if (!SaveWindowPlacement(this, windowIniPath(), &error))
+        Prompts::instance()->messageBox(QStringLiteral("The window placement could not be saved: ") + error,
+                                        Prompts::OkOnly | Prompts::Exclamation);
     m_projectView->SaveProjectView();
     return true;
 }

@@ -1,25 +1,50 @@
 #pragma once
 
+#include "authoring/authoringcommands.h"
+#include "document/editcommands.h"
 #include "document/workspace.h"
+#include "search/searchcontroller.h"
 #include "settings/settings.h"
 
 #include <QMainWindow>
 
 class QFrame;
 class QLabel;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 class QToolBar;
 
 namespace tw {
 
-class AuthoringCommands;
+class ColourCoder;
 class DocumentSession;
-class EditCommands;
 class EditorControl;
 class ProjectView;
-class SearchController;
 class TagTips;
+
+// The main window's actions, made from one table (MainWindow::createActions) and placed in its
+// menus and toolbars. The command classes receive the ones they serve.
+struct MainActions
+{
+    // File menu
+    QAction *newDocument = nullptr, *open = nullptr, *revert = nullptr, *save = nullptr, *saveAs = nullptr;
+    QAction *projectBuilder = nullptr, *viewInBrowser = nullptr, *reColor = nullptr, *exit = nullptr;
+    // Edit menu
+    EditActions edit;
+    SearchActions search;
+    // View menu
+    QAction *fileToolbar = nullptr, *tagToolbar = nullptr, *statusBar = nullptr, *projectPane = nullptr;
+    QAction *options = nullptr;
+    // Custom Tags and Help menus
+    QAction *defineCustomTags = nullptr;
+    QAction *helpContents = nullptr, *helpSearch = nullptr, *about = nullptr;
+    // File toolbar buttons: their own items, as their enabled states follow their own rules.
+    QAction *newButton = nullptr, *openButton = nullptr, *saveButton = nullptr;
+    QAction *projectBuilderButton = nullptr, *browserButton = nullptr;
+    QAction *cutButton = nullptr, *copyButton = nullptr, *pasteButton = nullptr, *deleteButton = nullptr;
+    QAction *undoButton = nullptr, *whatsThisButton = nullptr;
+};
 
 // The program's window: editor, project pane, both toolbars, status bar and menus; it runs
 // start-up and shutdown and lays its parts out.
@@ -36,6 +61,8 @@ public:
     void startUp(const QString &commandLine, const QString &commandLineProblem = QString());
 
     Workspace &workspace() { return m_ws; }
+    const MainActions &actions() const { return m_actions; }
+    TagTips *tagTips() const { return m_tips; }
     EditorControl *rich() const { return m_rich; }
     DocumentSession *document() const { return m_doc; }
     EditCommands *editCommands() const { return m_edit; }
@@ -43,7 +70,7 @@ public:
     AuthoringCommands *authoring() const { return m_authoring; }
     // Colours the document's text by kind (tags, comments, script blocks).
     void ReColor();
-    QString quoteChar() const { return m_ws.quoteChar; }
+    QString quoteChar() const { return m_quoteChar; }
 
     // Lays the parts out (on resize and after a part was shown or hidden).
     void layoutParts();
@@ -52,6 +79,8 @@ public:
     // Requests a command to run once the current event has returned.
     void deferCommand(const QString &tag);
     QString windowIniPath() const;
+    // Sets every action's enabled state from the document, the editor and the last search.
+    void updateActions();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -60,26 +89,31 @@ protected:
 
 private:
     void createEditor();
+    void createActions();
     void createMenus();
     void createToolbars();
     void createStatusBar();
     void createProjectPane();
+    void createCommands();
     void connectDocument();
     void EnforceSettings();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void onTimer1();
-    void onFileMenuShown();
     void toggleToolbar();
     void toggleTagToolbar();
     void toggleStatusBar();
     void toggleProjectPane();
     void addRecentFile(const QString &path);
-
-    QAction *addAction(QMenu *menu, const char *name, const QString &caption,
-                       const QKeySequence &shortcut = QKeySequence());
+    QMenu *addMenu(const char *name, const QString &caption);
 
     Workspace m_ws;
+    MainActions m_actions;
+    QShortcut *m_saveKey = nullptr;
+    QMenu *m_fileMenu = nullptr, *m_editMenu = nullptr, *m_viewMenu = nullptr, *m_htmlMenu = nullptr;
+    QMenu *m_customTagsMenu = nullptr, *m_helpMenu = nullptr;
+    QString m_quoteChar;
+    ColourCoder *m_coder = nullptr;
     Settings m_settings;
     QWidget *m_central = nullptr;
     EditorControl *m_rich = nullptr;

@@ -10,7 +10,7 @@
 
 namespace tw {
 
-void SaveWindowPlacement(QWidget *window, const QString &iniPath)
+bool SaveWindowPlacement(QWidget *window, const QString &iniPath, QString *errorString)
 {
     IniFile ini(iniPath);
     ini.load();
@@ -23,7 +23,7 @@ void SaveWindowPlacement(QWidget *window, const QString &iniPath)
     const QStringList pos{QString::number(PixelsToTwipsX(r.x())), QString::number(PixelsToTwipsY(r.y())),
                           QString::number(PixelsToTwipsX(r.width())), QString::number(PixelsToTwipsY(r.height()))};
     ini.setValue(QLatin1String(kPlacementSection), QStringLiteral("Pos"), pos.join(QLatin1Char(',')));
-    ini.save();
+    return ini.save(errorString);
 }
 
 void LoadWindowPlacement(QWidget *window, const QString &iniPath)

@@ -10,7 +10,8 @@ namespace tw {
 // The main window's state and position, kept in "window.ini" in a section named after the program.
 inline constexpr char kPlacementSection[] = "Tagwright";
 
-void SaveWindowPlacement(QWidget *window, const QString &iniPath);
+// False, with the system's reason in `errorString`, when the file could not be written.
+bool SaveWindowPlacement(QWidget *window, const QString &iniPath, QString *errorString = nullptr);
 void LoadWindowPlacement(QWidget *window, const QString &iniPath);
 
 struct WindowSettings;

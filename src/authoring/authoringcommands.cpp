@@ -2,8 +2,6 @@
 
 #include "colourcoder.h"
 #include "customtags.h"
-#include "document/tagpopup.h"
-#include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 
@@ -44,23 +42,23 @@ QString menuCaption(const QString &plain)
 
 } // namespace
 
-AuthoringCommands::AuthoringCommands(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+AuthoringCommands::AuthoringCommands(EditorControl *rich, ColourCoder *coder, const AuthoringPlaces &places,
+                                     QWidget *window, QObject *parent)
+    : QObject(parent), m_rich(rich), m_coder(coder), m_places(places), m_window(window)
 {
-    m_coder = new ColourCoder(ws, this);
     createHtmlMenu();
     createTagToolbar();
-    connectCustomTagsMenu();
-    enableColourCoding();
+    connect(places.reColor, &QAction::triggered, this, &AuthoringCommands::ReColor);
 }
 
 QString AuthoringCommands::quote() const
 {
-    return m_ws.quoteChar.isEmpty() ? QStringLiteral("\"") : m_ws.quoteChar;
+    return m_quote.isEmpty() ? QStringLiteral("\"") : m_quote;
 }
 
 QAction *AuthoringCommands::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
 {
-    auto *a = new QAction(caption, m_ws.window);
+    auto *a = new QAction(caption, m_window);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
@@ -83,14 +81,7 @@ void AuthoringCommands::addSeparator(QMenu *menu, const char *name)
 
 void AuthoringCommands::createHtmlMenu()
 {
-    QMenu *html = m_ws.menu("tagLinks");
-    if (!html)
-        return;
-    // The window shows empty placeholders until this menu is built.
-    const QList<QMenu *> placeholders = html->findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
-    html->clear();
-    qDeleteAll(placeholders);
-
+    QMenu *html = m_places.htmlMenu;
     m_fontsMenu = addSubmenu(html, "mnuFONTS", QStringLiteral("&Font Faces"));
     // Hundreds of fonts do not fit on a screen: the list scrolls.
     m_fontsMenu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
@@ -147,12 +138,12 @@ void AuthoringCommands::createHtmlMenu()
 
     // The builders arrive with their own windows.
     QMenu *builders = addSubmenu(html, "mnuBUILDERS", QStringLiteral("Builders"));
-    addItem(builders, "mnuBuilder", QStringLiteral("&Project Builder"))->setEnabled(false);
+    m_builderItems << addItem(builders, "mnuBuilder", QStringLiteral("&Project Builder"));
     addSeparator(builders, "mnuB13");
-    addItem(builders, "mnuPageWiz", QStringLiteral("&Page Builder"))->setEnabled(false);
-    addItem(builders, "TagInsertLink", QStringLiteral("&Link Builder"))->setEnabled(false);
-    addItem(builders, "mnuImageBuilder", QStringLiteral("&Image Builder"))->setEnabled(false);
-    addItem(builders, "mnuImage", QStringLiteral("&Font Builder"))->setEnabled(false);
+    m_builderItems << addItem(builders, "mnuPageWiz", QStringLiteral("&Page Builder"))
+                   << addItem(builders, "TagInsertLink", QStringLiteral("&Link Builder"))
+                   << addItem(builders, "mnuImageBuilder", QStringLiteral("&Image Builder"))
+                   << addItem(builders, "mnuImage", QStringLiteral("&Font Builder"));
 
     QMenu *misc = addSubmenu(html, "mnumISCtags", QStringLiteral("&mISC"));
     connect(addItem(misc, "tagComment", QStringLiteral("&Comment (<!--)"), QKeySequence(QStringLiteral("Ctrl+Q"))),
@@ -169,20 +160,15 @@ void AuthoringCommands::createHtmlMenu()
     }
 
     // The Custom Tags menu is also the last submenu here (the same menu, not a copy).
-    if (QMenu *custom = m_ws.menu("mnuCustomTags")) {
-        auto *entry = new QAction(QStringLiteral("Custom Tags"), m_ws.window);
-        entry->setObjectName(QStringLiteral("mnuCustomTagsHtml"));
-        entry->setMenu(custom);
-        html->addAction(entry);
-    }
+    auto *entry = new QAction(QStringLiteral("Custom Tags"), m_window);
+    entry->setObjectName(QStringLiteral("mnuCustomTagsHtml"));
+    entry->setMenu(m_places.customTagsMenu);
+    html->addAction(entry);
 }
 
 void AuthoringCommands::createTagToolbar()
 {
-    auto *bar = m_ws.window->findChild<QToolBar *>(QStringLiteral("Toolbar2"));
-    if (!bar)
-        return;
-    bar->clear();
+    QToolBar *bar = m_places.tagToolbar;
     auto button = [&](int number, const QString &icon, const QString &tip) {
         QAction *a = bar->addAction(textIcon(icon, QColor(0, 0, 128)), tip);
         a->setObjectName(QStringLiteral("tagButton%1").arg(number));
@@ -196,44 +182,19 @@ void AuthoringCommands::createTagToolbar()
     connect(button(3, QStringLiteral("HR"), QStringLiteral("Inserts a Horizontal Rule")), &QAction::triggered, this,
             [this] { insert(TagVocabulary::horizontalRule()); });
     bar->addSeparator()->setObjectName(QStringLiteral("tagButton4"));
-    button(5, QStringLiteral("F"), QStringLiteral("Font Builder"))->setEnabled(false);
+    m_builderItems << button(5, QStringLiteral("F"), QStringLiteral("Font Builder"));
     connect(button(6, QStringLiteral("#"), QStringLiteral("Insert Color Code")), &QAction::triggered, this,
             &AuthoringCommands::insertChosenColourCode);
-    button(7, QStringLiteral("A"), QStringLiteral("Link Builder"))->setEnabled(false);
-    button(8, QStringLiteral("IMG"), QStringLiteral("Image Builder"))->setEnabled(false);
+    m_builderItems << button(7, QStringLiteral("A"), QStringLiteral("Link Builder"))
+                   << button(8, QStringLiteral("IMG"), QStringLiteral("Image Builder"));
     bar->installEventFilter(this);
-    m_tagBar = bar;
-    if (m_ws.layout)
-        m_ws.layout();
 }
 
 bool AuthoringCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click on the tag toolbar itself (between or beside its buttons) closes the tag popup.
-    if (watched == m_tagBar && event->type() == QEvent::MouseButtonPress && m_ws.tips && m_ws.tips->isShown())
-        m_ws.tips->hide();
+    if (watched == m_places.tagToolbar && event->type() == QEvent::MouseButtonPress)
+        emit tagToolbarPressed();
     return QObject::eventFilter(watched, event);
-}
-
-void AuthoringCommands::connectCustomTagsMenu()
-{
-    QMenu *custom = m_ws.menu("mnuCustomTags");
-    if (!custom)
-        return;
-    for (QAction *a : custom->actions())
-        if (a->isSeparator() && a->objectName().isEmpty())
-            a->setObjectName(QStringLiteral("mnuB15"));
-    // Defining custom tags opens the options dialog, which is not part of this build yet.
-    if (QAction *define = m_ws.action("mnuDefineCustom"))
-        define->setEnabled(false);
-}
-
-void AuthoringCommands::enableColourCoding()
-{
-    if (QAction *a = m_ws.action("mnuReColorText")) {
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, &AuthoringCommands::ReColor);
-    }
 }
 
 void AuthoringCommands::LoadMenuFonts()
@@ -258,9 +219,7 @@ void AuthoringCommands::LoadMenuFonts()
 
 void AuthoringCommands::LoadMenuTags()
 {
-    QMenu *custom = m_ws.menu("mnuCustomTags");
-    if (!custom)
-        return;
+    QMenu *custom = m_places.customTagsMenu;
     // The items go above the separator; whatever items were there before are replaced.
     QAction *separator = nullptr;
     for (QAction *a : custom->actions()) {
@@ -272,7 +231,7 @@ void AuthoringCommands::LoadMenuTags()
         }
     }
     auto addTagItem = [&](int index, const QString &caption) {
-        auto *a = new QAction(caption, m_ws.window);
+        auto *a = new QAction(caption, m_window);
         a->setObjectName(QStringLiteral("Custom"));
         a->setProperty("index", index);
         connect(a, &QAction::triggered, this, [this, index] { useCustomTag(index); });
@@ -310,13 +269,12 @@ void AuthoringCommands::ReColor()
 
 void AuthoringCommands::wrap(const TagPair &tags)
 {
-    EditorControl *rich = m_ws.rich;
-    rich->setSelText(tags.around(rich->selText()));
+    m_rich->setSelText(tags.around(m_rich->selText()));
 }
 
 void AuthoringCommands::insert(const QString &text)
 {
-    m_ws.rich->setSelText(text);
+    m_rich->setSelText(text);
 }
 
 bool AuthoringCommands::chooseColour(QString *code)

@@ -14,7 +14,17 @@ class QToolBar;
 namespace tw {
 
 class ColourCoder;
-struct Workspace;
+class EditorControl;
+
+// What the HTML authoring commands are given of the main window: the menus and the toolbar they
+// fill, and the items of the main window's action table they serve.
+struct AuthoringPlaces
+{
+    QMenu *htmlMenu = nullptr;       // filled once, at construction
+    QMenu *customTagsMenu = nullptr; // holds the separator and the define item; tags go above them
+    QToolBar *tagToolbar = nullptr;
+    QAction *reColor = nullptr;
+};
 
 // The main window's HTML authoring commands: the "&HTML" menu, the tag toolbar, the font-face
 // menu, the Custom Tags menu and colour coding. Every command writes through the editor's
@@ -24,7 +34,12 @@ class AuthoringCommands : public QObject
     Q_OBJECT
 
 public:
-    explicit AuthoringCommands(Workspace &ws, QObject *parent = nullptr);
+    // `window` parents the items and the dialogs.
+    AuthoringCommands(EditorControl *rich, ColourCoder *coder, const AuthoringPlaces &places, QWidget *window,
+                      QObject *parent = nullptr);
+
+    // The character put around attribute values (the double quote unless set otherwise).
+    void setQuoteChar(const QString &quote) { m_quote = quote; }
 
     // Fills the font-face menu from the installed fonts, sorted ignoring case.
     void LoadMenuFonts();
@@ -36,6 +51,9 @@ public:
     // The lines behind the Custom Tags items, in menu order.
     QStringList customTagLines() const { return m_customLines; }
     QColor lastColour() const { return m_lastColour; }
+    // The items that open builder windows, and the tag toolbar's builder buttons; their commands
+    // are connected by the builders.
+    QList<QAction *> builderItems() const { return m_builderItems; }
 
     void wrap(const TagPair &tags);
     void insert(const QString &text);
@@ -44,24 +62,29 @@ public:
     void quickAnchor();
     void useCustomTag(int index);
 
+signals:
+    // The tag toolbar itself (not one of its buttons) was pressed.
+    void tagToolbarPressed();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createHtmlMenu();
     void createTagToolbar();
-    void connectCustomTagsMenu();
-    void enableColourCoding();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {});
     QMenu *addSubmenu(QMenu *menu, const char *name, const QString &caption);
     void addSeparator(QMenu *menu, const char *name);
     bool chooseColour(QString *code);
     QString quote() const;
 
-    Workspace &m_ws;
-    ColourCoder *m_coder = nullptr;
+    EditorControl *m_rich;
+    ColourCoder *m_coder;
+    AuthoringPlaces m_places;
+    QWidget *m_window;
+    QString m_quote = QStringLiteral("\"");
     QMenu *m_fontsMenu = nullptr;
-    QToolBar *m_tagBar = nullptr;
+    QList<QAction *> m_builderItems;
     QStringList m_customLines;
     QColor m_lastColour = Qt::black;
 };

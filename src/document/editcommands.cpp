@@ -6,7 +6,6 @@
 #include "util/screen.h"
 #include "util/textcodec.h"
 #include "util/utility.h"
-#include "workspace.h"
 
 #include <Qsci/qscicommandset.h>
 
@@ -21,45 +20,28 @@
 
 namespace tw {
 
-namespace {
-// Menu items whose enabled state follows the selection.
-constexpr const char *kSelectionItems[] = {"mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"};
-} // namespace
-
-EditCommands::EditCommands(Workspace &workspace, QObject *parent) : QObject(parent), m_ws(workspace)
+EditCommands::EditCommands(EditorControl *rich, Settings *settings, const EditActions &actions, QMenu *editMenu,
+                           QWidget *window, QObject *parent)
+    : QObject(parent), m_rich(rich), m_settings(settings), m_actions(actions), m_editMenu(editMenu),
+      m_window(window), m_popup(editMenu)
 {
-    setObjectName(QStringLiteral("EditCommands")); // found by the project pane for Insert File
-    auto on = [this](const char *name, void (EditCommands::*command)()) {
-        if (QAction *a = m_ws.action(name))
-            connect(a, &QAction::triggered, this, command);
+    const struct
+    {
+        QAction *action;
+        void (EditCommands::*command)();
+    } commands[] = {
+        {actions.undo, &EditCommands::undo},           {actions.cut, &EditCommands::cut},
+        {actions.copy, &EditCommands::copy},           {actions.paste, &EditCommands::paste},
+        {actions.deleteSelection, &EditCommands::deleteSelection},
+        {actions.selectAll, &EditCommands::selectAll}, {actions.upperCase, &EditCommands::upperCase},
+        {actions.lowerCase, &EditCommands::lowerCase}, {actions.gotoLine, &EditCommands::gotoLine},
     };
-    on("mnuUndo", &EditCommands::undo);
-    on("mnuCut", &EditCommands::cut);
-    on("mnuCopy", &EditCommands::copy);
-    on("mnuPaste", &EditCommands::paste);
-    on("mnuDelete", &EditCommands::deleteSelection);
-    on("mnuSelectAll", &EditCommands::selectAll);
-    on("mnuUpperCase", &EditCommands::upperCase);
-    on("mnuLowerCase", &EditCommands::lowerCase);
-    on("mnuGotoLine", &EditCommands::gotoLine);
-    if (QAction *wrap = m_ws.action("mnuWordWrap")) {
-        wrap->setCheckable(true);
-        // A triggered checkable item has already flipped its check mark.
-        connect(wrap, &QAction::triggered, this, &EditCommands::applyWordWrap);
-    }
+    for (const auto &c : commands)
+        connect(c.action, &QAction::triggered, this, c.command);
+    actions.wordWrap->setCheckable(true);
+    // A triggered checkable item has already flipped its check mark.
+    connect(actions.wordWrap, &QAction::triggered, this, &EditCommands::applyWordWrap);
 
-    if (QMenu *edit = m_ws.menu("mnuEdit")) {
-        m_popup = edit;
-        connect(edit, &QMenu::aboutToShow, this, &EditCommands::updateEditMenu);
-        // The states are refreshed whenever the menu opens; meanwhile the shortcuts keep working.
-        connect(edit, &QMenu::aboutToHide, this, [this] {
-            for (const char *name : {"mnuUndo", "mnuUpperCase", "mnuLowerCase", "mnuCut", "mnuCopy", "mnuDelete"})
-                if (QAction *a = m_ws.action(name))
-                    a->setEnabled(true);
-        });
-    }
-
-    EditorControl *rich = m_ws.rich;
     // These keys belong to the Edit menu, not to the editor's own key map (which would cut a line
     // on Ctrl+L and lower the case on Ctrl+U).
     QsciCommandSet *keys = rich->standardCommands();
@@ -85,21 +67,21 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent) : QObject(pare
 
 void EditCommands::undo()
 {
-    m_ws.rich->undo();
+    m_rich->undo();
 }
 
 void EditCommands::cut()
 {
-    const QString text = m_ws.rich->selText();
+    const QString text = m_rich->selText();
     if (text.isEmpty())
         return;
     QApplication::clipboard()->setText(text);
-    m_ws.rich->setSelText(QString());
+    m_rich->setSelText(QString());
 }
 
 void EditCommands::copy()
 {
-    const QString text = m_ws.rich->selText();
+    const QString text = m_rich->selText();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
 }
@@ -110,18 +92,18 @@ void EditCommands::paste()
     const QString text = QApplication::clipboard()->text(QClipboard::Clipboard);
     if (text.isEmpty())
         return;
-    m_ws.rich->setSelText(withDocumentLineBreaks(text));
+    m_rich->setSelText(withDocumentLineBreaks(text));
 }
 
 void EditCommands::deleteSelection()
 {
-    if (m_ws.rich->selLength() > 0)
-        m_ws.rich->setSelText(QString());
+    if (m_rich->selLength() > 0)
+        m_rich->setSelText(QString());
 }
 
 void EditCommands::selectAll()
 {
-    m_ws.rich->setSelection(0, m_ws.rich->textLength());
+    m_rich->setSelection(0, m_rich->textLength());
 }
 
 namespace {
@@ -147,26 +129,24 @@ void changeCase(EditorControl *rich, QString (QString::*change)() const &)
 
 void EditCommands::upperCase()
 {
-    changeCase(m_ws.rich, &QString::toUpper);
+    changeCase(m_rich, &QString::toUpper);
 }
 
 void EditCommands::lowerCase()
 {
-    changeCase(m_ws.rich, &QString::toLower);
+    changeCase(m_rich, &QString::toLower);
 }
 
 void EditCommands::wordWrap()
 {
-    QAction *item = m_ws.action("mnuWordWrap");
-    const bool on = !(item && item->isChecked());
-    if (item)
-        item->setChecked(on);
+    const bool on = !m_actions.wordWrap->isChecked();
+    m_actions.wordWrap->setChecked(on);
     applyWordWrap(on);
 }
 
 void EditCommands::applyWordWrap(bool on)
 {
-    EditorControl *rich = m_ws.rich;
+    EditorControl *rich = m_rich;
     if (on) {
         // Lines end before the vertical scroll bar.
         const int scrollBar = PixelsToTwipsX(rich->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
@@ -174,13 +154,13 @@ void EditCommands::applyWordWrap(bool on)
     } else {
         rich->setRightMarginTwips(EditorControl::kNoWrapMargin);
     }
-    if (m_ws.settings)
-        m_ws.settings->wordWrap = on;
+    if (m_settings)
+        m_settings->wordWrap = on;
 }
 
 void EditCommands::gotoLine()
 {
-    GoToLine dialog(m_ws.rich, m_ws.window);
+    GoToLine dialog(m_rich, m_window);
     dialog.exec();
 }
 
@@ -189,7 +169,7 @@ bool EditCommands::insertFile(const QString &path)
     QByteArray bytes;
     if (!ReadTextFile(path, &bytes))
         return false;
-    m_ws.rich->setSelText(withDocumentLineBreaks(TextCodec::decodeDataFile(bytes)));
+    m_rich->setSelText(withDocumentLineBreaks(TextCodec::decodeDataFile(bytes)));
     return true;
 }
 
@@ -216,7 +196,7 @@ QString EditCommands::indentedBlock(const QString &text)
 
 void EditCommands::indentSelection()
 {
-    EditorControl *rich = m_ws.rich;
+    EditorControl *rich = m_rich;
     const QString selected = rich->selText();
     if (selected.isEmpty())
         return;
@@ -226,19 +206,9 @@ void EditCommands::indentSelection()
     rich->setSelection(start, block.size());
 }
 
-void EditCommands::updateEditMenu()
-{
-    if (QAction *undo = m_ws.action("mnuUndo"))
-        undo->setEnabled(m_ws.rich->isUndoAvailable());
-    const bool selected = m_ws.rich->selLength() > 0;
-    for (const char *name : kSelectionItems)
-        if (QAction *a = m_ws.action(name))
-            a->setEnabled(selected);
-}
-
 void EditCommands::setEditPopup(QMenu *menu)
 {
-    m_popup = menu ? menu : m_ws.menu("mnuEdit");
+    m_popup = menu ? menu : m_editMenu;
 }
 
 QMenu *EditCommands::editPopup() const
@@ -250,7 +220,7 @@ void EditCommands::showEditPopup(const QPoint &globalPos)
 {
     if (!m_popup)
         return;
-    updateEditMenu();
+    emit aboutToShowPopup();
     m_popup->popup(globalPos);
 }
 
@@ -259,13 +229,10 @@ void EditCommands::onKeyDown(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_V && mods == Qt::ControlModifier) {
         event->accept();
-        if (QAction *item = m_ws.action("mnuPaste"))
-            item->trigger();
-        else
-            paste();
+        m_actions.paste->trigger();
         return;
     }
-    if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && m_ws.rich->selLength() > 0) {
+    if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && m_rich->selLength() > 0) {
         event->accept();
         indentSelection();
     }
@@ -282,7 +249,7 @@ QString EditCommands::withDocumentLineBreaks(const QString &text) const
     if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
         return text;
     QString eol;
-    switch (m_ws.rich->lineBreak()) {
+    switch (m_rich->lineBreak()) {
     case EditorControl::LineBreak::CrLf: eol = QStringLiteral("\r\n"); break;
     case EditorControl::LineBreak::Lf: eol = QStringLiteral("\n"); break;
     case EditorControl::LineBreak::Cr: eol = QStringLiteral("\r"); break;

@@ -4,25 +4,46 @@
 #include <QPointer>
 #include <QString>
 
+class QAction;
 class QKeyEvent;
 class QMenu;
+class QWidget;
 class QMouseEvent;
 class QPoint;
 
 namespace tw {
 
-struct Workspace;
+class EditorControl;
+struct Settings;
+
+// The Edit menu's items that these commands serve, as the main window's action table made them.
+struct EditActions
+{
+    QAction *undo = nullptr;
+    QAction *cut = nullptr;
+    QAction *copy = nullptr;
+    QAction *paste = nullptr;
+    QAction *deleteSelection = nullptr;
+    QAction *wordWrap = nullptr;
+    QAction *selectAll = nullptr;
+    QAction *gotoLine = nullptr;
+    QAction *upperCase = nullptr;
+    QAction *lowerCase = nullptr;
+};
 
 // The Edit menu's commands and the editor's own key and mouse handling: undo, the clipboard
 // (plain text only), selection, case, word wrap, go to line, inserting a file's text, and
-// indenting a block of lines with Tab. Works on the workspace's editor through its selection.
+// indenting a block of lines with Tab. Works on the editor through its selection.
 class EditCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    // Connects the Edit menu's actions and the editor's key and mouse signals.
-    explicit EditCommands(Workspace &workspace, QObject *parent = nullptr);
+    // Connects the Edit menu's actions and the editor's key and mouse signals. `editMenu` is the
+    // right-button menu until another is set; `window` parents the dialogs; `settings` records
+    // the word-wrap state.
+    EditCommands(EditorControl *rich, Settings *settings, const EditActions &actions, QMenu *editMenu,
+                 QWidget *window, QObject *parent = nullptr);
 
     void undo();
     void cut();
@@ -49,12 +70,14 @@ public:
     // CR each count as one line break.
     static QString indentedBlock(const QString &text);
 
-    // Enabled states of the Edit menu's items; run when the menu opens and before the popup shows.
-    void updateEditMenu();
     // The menu the right mouse button shows over the editor (the Edit menu until another is set).
     void setEditPopup(QMenu *menu);
     QMenu *editPopup() const;
     void showEditPopup(const QPoint &globalPos);
+
+signals:
+    // The right-button menu is about to show: its items' states are due.
+    void aboutToShowPopup();
 
 private:
     void onKeyDown(QKeyEvent *event);
@@ -63,7 +86,11 @@ private:
     // Text as the editor should receive it: line breaks in the document's own form.
     QString withDocumentLineBreaks(const QString &text) const;
 
-    Workspace &m_ws;
+    EditorControl *m_rich;
+    Settings *m_settings;
+    EditActions m_actions;
+    QMenu *m_editMenu;
+    QWidget *m_window;
     QPointer<QMenu> m_popup;
 };
 

@@ -3,56 +3,38 @@
 #include "editorsearch.h"
 #include "searchdialog.h"
 
-#include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 
 #include <QAction>
-#include <QMenu>
 
 namespace tw {
 
-SearchController::SearchController(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+SearchController::SearchController(EditorControl *rich, const SearchActions &actions, QWidget *window, QObject *parent)
+    : QObject(parent), m_rich(rich), m_window(window)
 {
-    if (QAction *find = m_ws.action("mnuFind")) {
-        find->setEnabled(true);
-        connect(find, &QAction::triggered, this, &SearchController::showFind);
-    }
-    if (QAction *replace = m_ws.action("mnuReplace")) {
-        replace->setEnabled(true);
-        connect(replace, &QAction::triggered, this, &SearchController::showReplace);
-    }
-    if (QAction *next = m_ws.action("mnuFindNext")) {
-        next->setEnabled(false);
-        connect(next, &QAction::triggered, this, [this] { findNext(); });
-    }
-    if (QMenu *edit = m_ws.menu("mnuEdit"))
-        connect(edit, &QMenu::aboutToShow, this, &SearchController::updateFindNext);
-}
-
-void SearchController::updateFindNext()
-{
-    if (QAction *next = m_ws.action("mnuFindNext"))
-        next->setEnabled(!m_last.text.isEmpty());
+    connect(actions.find, &QAction::triggered, this, &SearchController::showFind);
+    connect(actions.replace, &QAction::triggered, this, &SearchController::showReplace);
+    connect(actions.findNext, &QAction::triggered, this, [this] { findNext(); });
 }
 
 void SearchController::showFind()
 {
-    FindDialog dialog(m_ws.rich, &m_last, m_ws.window);
-    connect(&dialog, &SearchDialog::searchStored, this, &SearchController::updateFindNext);
+    FindDialog dialog(m_rich, &m_last, m_window);
+    connect(&dialog, &SearchDialog::searchStored, this, &SearchController::lastSearchChanged);
     dialog.exec();
 }
 
 void SearchController::showReplace()
 {
-    ReplaceDialog dialog(m_ws.rich, &m_last, m_ws.window);
-    connect(&dialog, &SearchDialog::searchStored, this, &SearchController::updateFindNext);
+    ReplaceDialog dialog(m_rich, &m_last, m_window);
+    connect(&dialog, &SearchDialog::searchStored, this, &SearchController::lastSearchChanged);
     dialog.exec();
 }
 
 bool SearchController::findNext()
 {
-    EditorControl *rich = m_ws.rich;
+    EditorControl *rich = m_rich;
     // Worked in buffer positions: converting to characters costs time along very long lines.
     const qsizetype from = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
     m_last.start = qint32(qMin<qsizetype>(rich->byteToChar(from), INT_MAX));
@@ -62,8 +44,9 @@ bool SearchController::findNext()
     if (!match.found()) {
         Prompts::instance()->messageBox(QStringLiteral("Search string not found."),
                                         Prompts::OkOnly | Prompts::Information, QStringLiteral("Find.."));
-        // Disabled the next time the Edit menu opens.
+        // Find Next has nothing to repeat until the next search is stored.
         m_last.text.clear();
+        emit lastSearchChanged();
         return false;
     }
     rich->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)match.start, (long)match.end);

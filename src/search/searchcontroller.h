@@ -4,9 +4,20 @@
 
 #include <QObject>
 
+class QAction;
+class QWidget;
+
 namespace tw {
 
-struct Workspace;
+class EditorControl;
+
+// The Edit menu's search items, as the main window's action table made them.
+struct SearchActions
+{
+    QAction *find = nullptr;
+    QAction *findNext = nullptr;
+    QAction *replace = nullptr;
+};
 
 // The Edit menu's search commands: Find (Shift+F3) and Replace open their dialogs, Find Next (F3)
 // repeats the last search. Owns the main window's LastSearch.
@@ -15,19 +26,25 @@ class SearchController : public QObject
     Q_OBJECT
 
 public:
-    explicit SearchController(Workspace &ws, QObject *parent = nullptr);
+    // Connects the search items; `window` parents the dialogs.
+    SearchController(EditorControl *rich, const SearchActions &actions, QWidget *window, QObject *parent = nullptr);
 
     LastSearch &lastSearch() { return m_last; }
+    // Whether Find Next has something to repeat.
+    bool canFindNext() const { return !m_last.text.isEmpty(); }
 
     void showFind();
     void showReplace();
     // Repeats the last search from the end of the selection; false when nothing was found.
     bool findNext();
 
-private:
-    void updateFindNext();
+signals:
+    // The remembered search changed (stored by a dialog, or forgotten after a miss).
+    void lastSearchChanged();
 
-    Workspace &m_ws;
+private:
+    EditorControl *m_rich;
+    QWidget *m_window;
     LastSearch m_last;
 };
 

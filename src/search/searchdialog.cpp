@@ -24,6 +24,8 @@ namespace tw {
 
 namespace {
 const QString kNotFound = QStringLiteral("Search string not found.");
+const QString kReplaceAllFailed =
+    QStringLiteral("There is not enough memory to replace every occurrence. The text was left unchanged.");
 
 QStringList comboItems(const QComboBox *combo)
 {
@@ -285,6 +287,8 @@ void ReplaceDialog::replace()
     bool same = false;
     if (m_check1->isChecked()) {
         same = m_rich->selText() == text;
+        // Deliberately one-shot: an exact comparison is made once, and the following Replaces
+        // compare ignoring case until the user ticks the box again.
         m_check1->setChecked(false);
     } else {
         same = EditorSearch::selectionMatches(m_rich, text, false);
@@ -303,7 +307,12 @@ void ReplaceDialog::replaceAll()
     updateHistories();
     const qsizetype start = m_check3->isChecked() ? 0 : m_rich->selStart();
     WaitCursor wait;
-    EditorSearch::replaceAll(m_rich, find, replacement, start, m_check1->isChecked());
+    if (EditorSearch::replaceAll(m_rich, find, replacement, start, m_check1->isChecked()) < 0) {
+        // Success shows nothing; a failure must not look like one.
+        wait.restore();
+        Prompts::instance()->messageBox(kReplaceAllFailed, Prompts::OkOnly | Prompts::Exclamation,
+                                        QStringLiteral("Replace All"));
+    }
 }
 
 } // namespace tw

@@ -203,7 +203,8 @@ QString SettingsStore::takeSecretServiceNotice()
                           "It is kept until Tagwright closes.");
 }
 
-bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath)
+bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath,
+                                 QString *errorString)
 {
     auto num = [](qint64 v) { return QString::number(v); };
     // First, so that a password of an older version the secret service takes now leaves the store.
@@ -241,7 +242,7 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     batch.setString(kRemote, QStringLiteral("password"), secrets().legacyStored);
     batch.setString(kRemote, QStringLiteral("Host"), s.host);
     batch.setString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
-    return batch.commit();
+    return batch.commit(errorString);
 }
 
 } // namespace tw

@@ -24,7 +24,7 @@ public:
     // `lastDialogPath` is the last path chosen in a file dialog this run, or empty. The store is
     // replaced once, whole; false when it could not be written (it then holds what it held).
     static bool SaveSettings(const Settings &settings, const WindowSettings &window,
-                             const QString &lastDialogPath);
+                             const QString &lastDialogPath, QString *errorString = nullptr);
     static Settings defaults(const QString &programDir);
 
     // Puts the record's password into the secret service now, keyed by user and host (an empty

@@ -4,6 +4,7 @@
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "settings/registry.h"
+#include "support/smallfs.h"
 #include "support/testenv.h"
 #include "util/inifile.h"
 #include "util/screen.h"
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace tw;
@@ -48,6 +51,60 @@ TEST_F(MainWindowTest, MenuBarInOrderWithTheirItems)
     for (const char *name : {"Rich", "project", "DirSizer", "Toolbar", "Toolbar1", "TagToolbar", "ToolMover",
                              "Toolbar2", "Status"})
         EXPECT_TRUE(part(*w, name)) << name;
+}
+
+TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysSaves)
+{
+    auto w = start();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EditorControl *rich = w->rich();
+    rich->setFocus();
+    auto enabled = [&](std::initializer_list<const char *> names) {
+        QStringList on;
+        for (const char *name : names)
+            if (action(*w, name)->isEnabled())
+                on << QLatin1String(name);
+        return on;
+    };
+    const auto selectionItems = {"mnuCut", "mnuCopy", "mnuDelete", "mnuUpperCase", "mnuLowerCase",
+                                 "tbCut", "tbCopy", "tbDelete"};
+
+    // A new document: no name, nothing to save in the menu, nothing selected or undone yet.
+    EXPECT_TRUE(w->document()->currentFile().isEmpty());
+    EXPECT_EQ(enabled({"mnuSave", "mnuRevert", "mnuUndo", "mnuFindNext"}), QStringList());
+    EXPECT_EQ(enabled(selectionItems), QStringList());
+
+    // Typing and selecting change the states at once, without a menu being opened.
+    rich->setSelection(0, rich->textLength());
+    QTest::keyClicks(rich, QStringLiteral("abc"));
+    rich->setSelection(0, 2);
+    EXPECT_EQ(enabled({"tbSave", "mnuUndo"}), (QStringList{"tbSave", "mnuUndo"}));
+    EXPECT_EQ(enabled(selectionItems).size(), qsizetype(std::size(selectionItems)));
+
+    // Ctrl+S saves although the item is disabled: a document without a name asks for one.
+    const QString named = path(QStringLiteral("named.htm"));
+    prompts.answerFile(named);
+    QTest::keyClick(rich, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked.last().kind, QStringLiteral("save"));
+    EXPECT_EQ(readFile(named), QByteArray("abc"));
+    EXPECT_EQ(enabled({"mnuSave", "mnuRevert", "tbSave"}), (QStringList{"mnuSave", "mnuRevert"}));
+
+    // With the item enabled the same key goes to it, once.
+    rich->setSelection(3, 0);
+    QTest::keyClicks(rich, QStringLiteral("d"));
+    const qsizetype asked = prompts.asked.size();
+    QTest::keyClick(rich, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(readFile(named), QByteArray("abcd"));
+    EXPECT_EQ(prompts.asked.size(), asked);
+    EXPECT_EQ(enabled(selectionItems), QStringList());
+
+    // Commands whose windows are not in this build stay disabled.
+    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuViewInBrowser", "mnuOptions", "mnuDefineCustom", "mnuContents",
+                       "mnuAbout", "mnuPageWiz", "tbBrowser"}),
+              QStringList());
 }
 
 TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
@@ -117,6 +174,31 @@ TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
     const QStringList pos = ini.value(QLatin1String(kPlacementSection), QStringLiteral("Pos")).split(QLatin1Char(','));
     ASSERT_EQ(pos.size(), 4);
     EXPECT_EQ(pos.at(2).toInt(), twipsX(700));
+}
+
+TEST_F(MainWindowTest, ShutdownOnAFullDiskSaysWhatCouldNotBeSavedAndStillCloses)
+{
+    test::SmallFileSystem fs(256 * 1024);
+    if (!fs.isMounted())
+        GTEST_SKIP() << fs.reason().toStdString();
+    qputenv("TAGWRIGHT_HOME", QFile::encodeName(fs.path()));
+    AppPaths::init();
+    auto w = start();
+    w->show();
+    ASSERT_TRUE(fs.leaveFree(0));
+    EXPECT_TRUE(w->close());
+    QStringList messages;
+    for (const auto &asked : prompts.asked)
+        messages << asked.text;
+    // The settings may already fail at their lock file; either way the reason is the system's.
+    const QString all = messages.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("The settings could not be saved: [^|]+"))))
+        << all.toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("The window placement could not be saved: No space left on device")))
+        << all.toStdString();
+    fs.release();
+    qputenv("TAGWRIGHT_HOME", QFile::encodeName(home()));
+    AppPaths::init();
 }
 
 TEST_F(MainWindowTest, PlacementThatIsNotFourNumbersCentresTheWindow)

@@ -225,7 +225,7 @@ TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
 {
     auto w = start();
     w->show();
-    TagTips *tips = w->workspace().tips;
+    TagTips *tips = w->tagTips();
     ASSERT_TRUE(tips);
     tips->ShowTipAtCaret(QStringLiteral("<B>bold</B>"));
     ASSERT_TRUE(tips->isShown());

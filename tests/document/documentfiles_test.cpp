@@ -81,8 +81,9 @@ TEST_F(DocumentFiles, EnterInsertsTheDocumentsOwnLineBreak)
 
 TEST_F(DocumentFiles, LoadingSetsCaptionCleanStateAndSaveButton)
 {
-    QAction *saveButton = w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->findChild<QAction *>(QStringLiteral("tbSave"));
+    QAction *saveButton = action("tbSave");
     ASSERT_TRUE(saveButton);
+    ASSERT_TRUE(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->actions().contains(saveButton));
     const QString p = writeFile(QStringLiteral("My Page; \"q\" \u00e9.htm"), "<P>x</P>");
     ASSERT_TRUE(doc->PutFile(p));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("My Page; \"q\" \u00e9.htm - Tagwright *BETA*"));

@@ -1,4 +1,4 @@
-#include "document/workspace.h"
+#include <QAction>
 #include "platform/editorcontrol.h"
 #include "search/editorsearch.h"
 #include "search/searchcontroller.h"
@@ -257,10 +257,8 @@ TEST_F(EditorSearchTest, FindNextGoesThroughTheSameMatchesAsSearchingTheWholeTex
     }
 
     QWidget window;
-    Workspace ws;
-    ws.window = &window;
-    ws.rich = &rich;
-    SearchController controller(ws);
+    QAction find, findNext, replace;
+    SearchController controller(&rich, {&find, &findNext, &replace}, &window);
     for (int round = 0; round < 120; ++round) {
         // Some texts are long enough that matches straddle the places where the search reads on.
         QString text = pick(40);
