@@ -10,12 +10,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace tw;
 
@@ -255,6 +261,61 @@ TEST_F(SearchDialogTest, ReplaceAllFromTheTopOrFromTheCaret)
     click(&dialog, "Command5");
     EXPECT_EQ(rich.text(), QStringLiteral("Dog Dog"));
     EXPECT_TRUE(ticked(&dialog, "Check3")); // Replace All reads the box without clearing it
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_ADDRESS_SANITIZER 1
+#endif
+
+// Replace All under a memory limit its result cannot fit in; run by ReplaceAllThatRunsOutOfMemorySaysSo.
+TEST_F(SearchDialogTest, ChildReplacesAllBeyondItsMemory)
+{
+    if (qEnvironmentVariableIsEmpty("TW_REPLACE_ALL_MEMORY_CHILD"))
+        GTEST_SKIP() << "runs only as the child of ReplaceAllThatRunsOutOfMemorySaysSo";
+    const QByteArray doc(8 << 20, 'a');
+    rich.setDocumentBytes(doc);
+    ReplaceDialog dialog(&rich, &last);
+    setFind(&dialog, QStringLiteral("a"));
+    child<QComboBox>(&dialog, "Combo2")->setEditText(QString(64, QLatin1Char('b')));
+    tick(&dialog, "Check1", true);
+    // Room for what the process holds now and a little more, far from the 512 MB the result needs.
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray vm = status.readAll();
+    const qsizetype at = vm.indexOf("VmSize:");
+    ASSERT_GE(at, 0);
+    const rlim_t size = rlim_t(vm.mid(at + 7).trimmed().split(' ').first().toLongLong()) * 1024;
+    limit.rlim_cur = size + (96 << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    click(&dialog, "Command5");
+    std::printf("unchanged=%d\nmessage=%s\n", rich.documentBytes() == doc ? 1 : 0, qPrintable(prompts.lastMessage()));
+    std::fflush(stdout);
+}
+
+TEST_F(SearchDialogTest, ReplaceAllThatRunsOutOfMemorySaysSo)
+{
+#ifdef TW_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a limit on the address space does not work with the address sanitizer's shadow memory";
+#endif
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TW_REPLACE_ALL_MEMORY_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SearchDialogTest.ChildReplacesAllBeyondItsMemory")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("unchanged=1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("message=There is not enough memory to replace every occurrence. "
+                                            "The text was left unchanged.")))
+        << out.toStdString();
 }
 
 class MainWindowSearchTest : public test::TempHome
