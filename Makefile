@@ -4,6 +4,8 @@
 # make test-asan             the whole suite built and run with AddressSanitizer and UBSan
 # make soak                  the long campaigns: each fuzz target for ten minutes, 2,000 kills
 #                            during saves, the full-disk campaign
+# make install [PREFIX=/usr/local]  the program, its desktop entry, icon and manual page
+# make package               a Debian package made by CPack (build/tagwright_*.deb)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_SECONDS ?= 20
@@ -12,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_af
   LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/scripts/ubsan.supp
 
-.PHONY: all deps build run test test-asan fuzz soak bench clean
+.PHONY: all deps build run test test-asan fuzz soak bench install package clean
 
 all: build
 
@@ -52,6 +54,13 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 soak: build
 	$(MAKE) fuzz FUZZ_SECONDS=600
 	cd $(BUILD_DIR) && TW_KILLS=2000 QT_QPA_PLATFORM=offscreen ./tests/campaign/campaign_tests
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks

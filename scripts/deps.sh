@@ -7,7 +7,8 @@ libcurl4-openssl-dev libgl-dev libgtest-dev googletest
 xvfb xauth xdotool imagemagick fonts-dejavu-core
 dbus dbus-x11 gnome-keyring
 python3 highlight time
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+desktop-file-utils appstream dpkg-dev groff-base"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

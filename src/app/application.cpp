@@ -6,6 +6,7 @@
 #include "platform/apppaths.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 
 #include <cstdio>
@@ -22,9 +23,20 @@ int runApplication(int argc, char **argv)
         rawArguments.append(QByteArray(argv[i]));
     const CommandLine cl = ParseCommandLine(rawArguments);
 
-    if (cl.mode == CommandLine::Mode::Error) {
-        std::fprintf(stderr, "tagwright: %s\n", cl.error.toLocal8Bit().constData());
+    // These answer before any application object exists: no display is needed.
+    switch (cl.mode) {
+    case CommandLine::Mode::Error:
+        std::fprintf(stderr, "tagwright: %s\n\n%s", cl.error.toLocal8Bit().constData(),
+                     CommandLineUsage().toLocal8Bit().constData());
         return 2;
+    case CommandLine::Mode::Help:
+        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandLine::Mode::Version:
+        std::printf("Tagwright %s\n", TAGWRIGHT_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    default:
+        break;
     }
     // Qt is given only what is its own; the strings must outlive the application object.
     QList<QByteArray> qtArguments = cl.qtArguments;
@@ -52,6 +64,13 @@ int runApplication(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
     AppPaths::init();
+    // The icon theme's picture where the program is installed, else the copy compiled in.
+    QIcon icon;
+    for (int size : {16, 22, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tagwright"), icon));
+    // The desktop entry's file name, so a desktop matches the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tagwright"));
 
     QString document, problem;
     if (!cl.document.isEmpty())

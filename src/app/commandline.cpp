@@ -42,6 +42,11 @@ CommandLine ParseCommandLine(const QList<QByteArray> &argv)
             optionsEnded = true;
             continue;
         }
+        // Asked for alone, so that a mistyped command line is not mistaken for a request for help.
+        if ((arg == "--help" || arg == "--version") && argv.size() == 2) {
+            cl.mode = arg == "--help" ? CommandLine::Mode::Help : CommandLine::Mode::Version;
+            return cl;
+        }
         if (arg == "--export-rtf" && words.isEmpty()) {
             cl.mode = CommandLine::Mode::ExportRtf;
             cl.exportArguments = argv.mid(i + 1);
@@ -79,6 +84,26 @@ CommandLine ParseCommandLine(const QList<QByteArray> &argv)
     }
     cl.document = words.join(' ');
     return cl;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "Usage: tagwright [OPTION...] [--] [FILE]\n"
+        "       tagwright --export-rtf IN OUT\n"
+        "Edits FILE, a web page written by hand, as plain text, byte for byte.\n"
+        "\n"
+        "  --help                 show this help and exit\n"
+        "  --version              show the program's version and exit\n"
+        "  --export-rtf IN OUT    write the source of IN, coloured, as RTF to OUT (- for standard\n"
+        "                         output), without a window or a display\n"
+        "  --                     end of the options: what follows is the file name, even when it\n"
+        "                         starts with -\n"
+        "\n"
+        "The words of FILE are joined with blanks. Qt's own options are taken in their double-dash\n"
+        "form only: --platform NAME, --style NAME, --stylesheet FILE, --reverse, ...\n"
+        "Exit status: 0 on success, 1 when a file could not be read or written, 2 for a wrong\n"
+        "command line.\n");
 }
 
 bool FileNameFromBytes(const QByteArray &bytes, QString *name, QString *problem)

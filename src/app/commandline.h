@@ -12,13 +12,14 @@ namespace tw {
 //
 //   tagwright [--platform NAME | --style NAME | --reverse | ...] [--] [FILE]
 //   tagwright --export-rtf IN OUT
+//   tagwright --help | --version
 //
 // Qt's options are recognised only in their double-dash spelling; a word with one dash is a file
 // name ("-reverse" is the file of that name). "--" ends the options. The words of the file name are
 // joined with blanks: the command line carries at most one document path.
 struct CommandLine
 {
-    enum class Mode { Editor, ExportRtf, Error };
+    enum class Mode { Editor, ExportRtf, Help, Version, Error };
 
     Mode mode = Mode::Editor;
     // What Qt is given: the program name and Qt's own options, in Qt's single-dash form.
@@ -32,6 +33,9 @@ struct CommandLine
 };
 
 CommandLine ParseCommandLine(const QList<QByteArray> &argv);
+
+// What --help prints: every option, one per line.
+QString CommandLineUsage();
 
 // Turns a file name given as bytes into the name Qt file functions reach the same file by.
 // A name that is not valid UTF-8 cannot be represented (Qt would turn its bytes into U+FFFD and name

@@ -37,11 +37,18 @@ TEST(CommandLineTest, FileNamesAreNeverTakenForQtOptions)
         {{"tw", "--platform"}, M::Error, {}, ""},
         {{"tw", "--reverse=1"}, M::Error, {}, ""},
         {{"tw", "page.htm", "--export-rtf"}, M::Error, {}, ""},
+        {{"tw", "--help"}, M::Help, {}, ""},
+        {{"tw", "--version"}, M::Version, {}, ""},
+        {{"tw", "--", "--help"}, M::Editor, {}, "--help"},
+        {{"tw", "page.htm", "--help"}, M::Error, {}, ""}, // not a request for help: a mistake to point out
+        {{"tw", "--help", "--version"}, M::Error, {}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.argv.join(' ').toStdString());
         const CommandLine cl = ParseCommandLine(c.argv);
         EXPECT_EQ(cl.mode, c.mode);
+        if (c.mode == M::Help || c.mode == M::Version)
+            continue;
         if (c.mode == M::Error) {
             EXPECT_FALSE(cl.error.isEmpty());
             continue;
