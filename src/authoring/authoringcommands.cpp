@@ -18,20 +18,31 @@ namespace tw {
 
 namespace {
 
-// A small picture for a tag toolbar button: its short text drawn in a box.
+// A small picture for a tag toolbar button: its short text drawn in a box, sharp on screens of
+// two and three device pixels per pixel too.
 QIcon textIcon(const QString &text, const QColor &colour)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(text.size() > 2 ? 7 : 9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawRect(0, 0, 15, 15);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-    return QIcon(pm);
+    QIcon icon;
+    for (int ratio : {1, 2, 3}) {
+        QPixmap pm(16 * ratio, 16 * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        QFont f = p.font();
+        f.setPixelSize(text.size() > 2 ? 7 : 9);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(colour);
+        // The frame one pixel wide along the picture's edges at every ratio.
+        if (ratio == 1)
+            p.drawRect(0, 0, 15, 15);
+        else
+            p.drawRect(QRectF(0.5, 0.5, 15, 15));
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 QString menuCaption(const QString &plain)
