@@ -142,23 +142,29 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
         AddFileNode(key, e.path, tree);
 }
 
-ProjectNode *NewProjectFolder(ProjectTree &tree)
+ProjectNode *AddProjectFolder(ProjectTree &tree, int number)
 {
-    const int n = tree.projectCount() + 1;
-    const QString key = QStringLiteral("new") + QString::number(n);
+    const QString key = QStringLiteral("new") + QString::number(number);
+    const QString text = QStringLiteral("New Project ") + QString::number(number);
     ProjectNode *removed = tree.removedFolder();
-    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, QStringLiteral("New Project ") + QString::number(n),
-                                        ProjectImage::Folder)
-                             : tree.add(nullptr, ProjectTree::Child, key, QStringLiteral("New Project ") + QString::number(n),
-                                        ProjectImage::Folder);
+    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, text, ProjectImage::Folder)
+                             : tree.add(nullptr, ProjectTree::Child, key, text, ProjectImage::Folder);
     if (!p)
         return nullptr;
-    tree.setProjectCount(n);
     if (ProjectNode *pub = tree.add(p, ProjectTree::Child, key + QStringLiteral("publish"), QStringLiteral("Publish"),
                                     ProjectImage::Publish))
         tree.setExpandedImage(pub, ProjectImage::PublishOpen);
     tree.setExpandedImage(p, ProjectImage::FolderOpen);
     tree.select(p);
+    return p;
+}
+
+ProjectNode *NewProjectFolder(ProjectTree &tree)
+{
+    const int n = tree.projectCount() + 1;
+    ProjectNode *p = AddProjectFolder(tree, n);
+    if (p)
+        tree.setProjectCount(n);
     return p;
 }
 
