@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
     m_edit = new EditCommands(m_ws, this);
     m_ws.edit = m_edit;
+    connect(m_projectView, &ProjectView::fileInsertRequested, m_edit, &EditCommands::insertFile);
     m_search = new SearchController(m_ws, this);
     Prompts::setParentWindow(this);
     resize(800, 600);
@@ -255,7 +256,12 @@ void MainWindow::createToolbars()
 
 void MainWindow::createProjectPane()
 {
-    m_projectView = new ProjectView(m_ws, m_central);
+    m_projectView = new ProjectView(m_doc, &m_settings, m_central);
+    connect(m_projectView, &ProjectView::statusChanged, this, &MainWindow::showStatus);
+    connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
+        m_ws.optionsPage = page;
+        deferCommand(QStringLiteral("properties"));
+    });
     m_dirSizer = new QFrame(m_central);
     m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
     m_dirSizer->setFrameShape(QFrame::VLine);
