@@ -74,7 +74,7 @@ void setDefaultItem(QMenu *menu, QAction *action)
 
 bool isFile(const ProjectNode *node)
 {
-    return node && ProjectImage::isFile(node->image);
+    return node && node->isFile();
 }
 } // namespace
 

@@ -31,6 +31,7 @@ struct ProjectNode
     QList<ProjectNode *> children;
 
     ProjectNodeKind kind() const;
+    bool isFile() const { return kind() == ProjectNodeKind::HtmlFile || kind() == ProjectNodeKind::File; }
     ProjectNode *firstChild() const { return children.isEmpty() ? nullptr : children.first(); }
     ProjectNode *topAncestor() { ProjectNode *n = this; while (n->parent) n = n->parent; return n; }
 };

@@ -79,7 +79,7 @@ void ProjectView::connectPopups()
     on(p.open, [this] { OpenInEditor(); });
     on(p.openAssociated, [this] { ProjectActions::OpenWithAssociation(m_current, window()); });
     on(p.insertFile, [this] {
-        if (m_current && ProjectImage::isFile(m_current->image))
+        if (m_current && m_current->isFile())
             emit fileInsertRequested(m_current->tag);
     });
     on(p.remove, [this] { RemoveNode(); });
@@ -277,7 +277,7 @@ void ProjectView::mousePressEvent(QMouseEvent *event)
 
 void ProjectView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() != Qt::NoButton && m_press && ProjectImage::isFile(m_press->image) && !m_dragged
+    if (event->buttons() != Qt::NoButton && m_press && m_press->isFile() && !m_dragged
         && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_dragged = true;
         m_dragSourceKey = m_press->key;
@@ -329,7 +329,7 @@ void ProjectView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ProjectView::nodeClick(ProjectNode *node)
 {
-    if (ProjectImage::isFile(node->image)) {
+    if (node->isFile()) {
         if (FileExists(node->tag)) {
             status(QStringLiteral("File: ") + node->tag + QStringLiteral("   Size: ") + SizeText(FileLength(node->tag)));
         } else {
@@ -350,7 +350,7 @@ void ProjectView::nodeDoubleClick()
         return;
     if (OpensInEditor(m_current, associations()))
         OpenInEditor();
-    else if (ProjectImage::isFile(m_current->image))
+    else if (m_current->isFile())
         ProjectActions::OpenWithAssociation(m_current, window());
 }
 
@@ -423,7 +423,7 @@ void ProjectView::dragMoveEvent(QDragMoveEvent *event)
             scrollTo(above);
     }
     ProjectNode *source = m_tree.node(QString::fromUtf8(data->data(QLatin1String(kNodeMime))));
-    if (!target || !source || !ProjectImage::isFile(source->image)) {
+    if (!target || !source || !source->isFile()) {
         event->ignore();
         return;
     }
@@ -463,10 +463,10 @@ void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::Mo
     if (!target)
         return;
     setCurrentIndex(m_model.indexOf(target));
-    if (ProjectImage::isFile(target->image))
+    if (target->isFile())
         target = target->parent;
     ProjectNode *source = m_tree.node(sourceKey);
-    if (!target || !source || !ProjectImage::isFile(source->image))
+    if (!target || !source || !source->isFile())
         return;
     m_current = target;
     if (button == Qt::LeftButton) {

@@ -139,6 +139,32 @@ TEST_F(Pane, PopupsByNodeKind)
     view->findChild<QMenu *>(QStringLiteral("popHTML"))->close();
 }
 
+// The open folders are part of the tree: a command that opens one opens it in the pane, and a
+// folder the user opens in the pane is open in the tree; an empty one stays shut.
+TEST_F(Pane, ExpansionFollowsTheTreeBothWays)
+{
+    const QModelIndex project = view->indexOf(n("new1"));
+    for (bool open : {true, false, true}) {
+        view->setCurrentNode(n("new1"));
+        if (n("new1")->expanded != open)
+            item("popExpand")->trigger();
+        EXPECT_EQ(view->isExpanded(project), open);
+    }
+    view->collapse(project);
+    EXPECT_FALSE(n("new1")->expanded);
+    view->expand(project);
+    EXPECT_TRUE(n("new1")->expanded);
+    const QModelIndex empty = view->indexOf(n("new1sub1"));
+    view->expand(empty);
+    EXPECT_FALSE(view->isExpanded(empty));
+    EXPECT_FALSE(n("new1sub1")->expanded);
+    EXPECT_EQ(status(), QStringLiteral("No Files in folder"));
+    // A reload keeps what the tree holds open.
+    view->tree().beginUpdate();
+    view->tree().endUpdate();
+    EXPECT_TRUE(view->isExpanded(view->indexOf(n("new1"))));
+}
+
 TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
 {
     click("new1notes.txt");
@@ -413,6 +439,19 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
     }
     EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
     EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
+}
+
+// A store without projects gets "New Project 1", selected in the pane once the tree is shown.
+TEST_F(PaneStart, AStoreWithoutProjectsGetsOneSelected)
+{
+    writeFile(QStringLiteral("projects.dat"), "[Settings]\r\nUserDefined=0\r\n");
+    ProjectView view(nullptr, nullptr);
+    view.CreateSpecialFolders();
+    view.LoadProjectView();
+    ProjectNode *project = view.tree().node(QStringLiteral("new1"));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(view.model()->rowCount(view.indexOf(project)), 1); // its Publish folder
+    EXPECT_EQ(view.currentIndex(), view.indexOf(project));
 }
 
 // When the copy cannot be made, the store is left as it is and the user is told, at start-up and
