@@ -9,7 +9,10 @@
 namespace tw::ProjectCommands {
 
 namespace {
-bool isFolder(const ProjectNode *n) { return n->image == ProjectImage::Folder || n->image == ProjectImage::Publish; }
+bool isFolder(const ProjectNode *n)
+{
+    return n->kind() == ProjectNodeKind::Folder || n->kind() == ProjectNodeKind::Publish;
+}
 
 // Gives the node and everything below it keys that begin with `newPrefix` instead of its key.
 void rekey(ProjectTree &tree, ProjectNode *top, const QString &newPrefix)
@@ -78,8 +81,7 @@ bool IsListed(const QString &path, const QString &associations)
 
 bool OpensInEditor(const ProjectNode *node, const QString &associations)
 {
-    return node->image == ProjectImage::HtmlFile
-           || (ProjectImage::isFile(node->image) && IsListed(node->tag, associations));
+    return node->kind() == ProjectNodeKind::HtmlFile || (node->isFile() && IsListed(node->tag, associations));
 }
 
 bool AcceptsLabel(const QString &text)
@@ -99,7 +101,7 @@ bool AcceptsLabel(const QString &text)
 
 bool Remove(ProjectTree &tree, ProjectNode *node)
 {
-    if (!node || !ProjectImage::isFile(node->image))
+    if (!node || !node->isFile())
         return false;
     AddFileNode(QLatin1String(ProjectTree::kRemovedKey), node->tag, tree);
     tree.remove(node);
@@ -110,7 +112,7 @@ void ClearFolder(ProjectTree &tree, ProjectNode *node)
 {
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children)
-        if (c->image != ProjectImage::Publish)
+        if (c->kind() != ProjectNodeKind::Publish)
             tree.remove(c);
 }
 
@@ -125,7 +127,7 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
     QList<Entry> entries;
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children) {
-        if (!ProjectImage::isFile(c->image))
+        if (!c->isFile())
             continue;
         entries.append({c->text, c->tag});
         tree.remove(c);
@@ -194,7 +196,7 @@ ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node)
 
 RemoveFolderResult RemoveFolder(ProjectTree &tree, ProjectNode *node)
 {
-    if (!node || node->image != ProjectImage::Folder)
+    if (!node || node->kind() != ProjectNodeKind::Folder)
         return RemoveFolderResult::NotAFolder;
     if (node->parent) {
         tree.remove(node);
