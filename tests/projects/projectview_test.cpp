@@ -403,7 +403,17 @@ TEST_F(Pane, NewFilesAndFolders)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("fresh.htm - Tagwright *BETA*"));
     EXPECT_TRUE(n("new1fresh.htm"));
 
+    // A new folder is selected and its label editor opens, so the user can type its name.
     item("popNewProject2")->trigger();
+    const QModelIndex second = view->indexOf(n("new2"));
+    EXPECT_EQ(view->currentIndex(), second);
+    EXPECT_TRUE(view->indexWidget(second));
+    view->setCurrentNode(n("new1notes.txt"));
+    item("popNewSub2")->trigger(); // of the file's folder
+    ProjectNode *sub = n("new1sub2");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(view->currentIndex(), view->indexOf(sub));
+    EXPECT_TRUE(view->indexWidget(view->indexOf(sub)));
     item("popNewProject2")->trigger();
     EXPECT_EQ(n("new3")->text, QStringLiteral("New Project 3"));
     EXPECT_EQ(view->tree().topLevel().at(3)->key, QStringLiteral("new3"));
