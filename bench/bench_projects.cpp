@@ -4,7 +4,6 @@
 #include "projects/projectstore.h"
 #include "projects/projecttree.h"
 #include "projects/projectview.h"
-#include "document/workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,16 +85,15 @@ int main(int argc, char **argv)
                     qint64(tree.size()), tree.iconCount(), save);
     }
 
-    // The same through the pane, which also fills the tree widget.
+    // The same through the pane, whose view follows the tree's model.
     qputenv("TAGWRIGHT_HOME", dir.path().toUtf8());
-    Workspace ws;
-    ProjectView view(ws);
+    ProjectView view(nullptr, nullptr);
     const double paneLoad = bench::seconds([&] {
         view.CreateSpecialFolders();
         view.LoadProjectView();
     });
     const double paneSave = bench::seconds([&] { view.SaveProjectView(); });
-    std::printf("pane:          load %.3f s (items %d top level), save %.3f s\n", paneLoad, view.topLevelItemCount(),
+    std::printf("pane:          load %.3f s (items %d top level), save %.3f s\n", paneLoad, view.model()->rowCount(),
                 paneSave);
     return 0;
 }

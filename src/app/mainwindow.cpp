@@ -274,7 +274,12 @@ void MainWindow::createToolbars()
 
 void MainWindow::createProjectPane()
 {
-    m_projectView = new ProjectView(m_ws, m_central);
+    m_projectView = new ProjectView(m_doc, &m_settings, m_central);
+    connect(m_projectView, &ProjectView::statusChanged, this, &MainWindow::showStatus);
+    connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
+        m_optionsPage = page;
+        deferCommand(QStringLiteral("properties"));
+    });
     m_dirSizer = new QFrame(m_central);
     m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
     m_dirSizer->setFrameShape(QFrame::VLine);
@@ -286,6 +291,7 @@ void MainWindow::createCommands()
 {
     m_edit = new EditCommands(m_rich, &m_settings, m_actions.edit, m_editMenu, this, this);
     m_ws.edit = m_edit;
+    connect(m_projectView, &ProjectView::fileInsertRequested, m_edit, &EditCommands::insertFile);
     connect(m_edit, &EditCommands::aboutToShowPopup, this, &MainWindow::updateActions);
     m_search = new SearchController(m_rich, m_actions.search, this, this);
     connect(m_search, &SearchController::lastSearchChanged, this, &MainWindow::updateActions);

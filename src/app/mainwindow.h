@@ -113,6 +113,8 @@ private:
     QMenu *m_fileMenu = nullptr, *m_editMenu = nullptr, *m_viewMenu = nullptr, *m_htmlMenu = nullptr;
     QMenu *m_customTagsMenu = nullptr, *m_helpMenu = nullptr;
     QString m_quoteChar;
+    // The options dialog's page to show when it opens next.
+    int m_optionsPage = 1;
     ColourCoder *m_coder = nullptr;
     Settings m_settings;
     QWidget *m_central = nullptr;

@@ -74,6 +74,12 @@ void DocumentSession::setCurrentFile(const QString &path)
     emit currentFileChanged(path);
 }
 
+void DocumentSession::adoptFile(const QString &path)
+{
+    showFileCaption(path);
+    setCurrentFile(path);
+}
+
 void DocumentSession::showFileCaption(const QString &path)
 {
     setCaption(FileNameOf(path) + QLatin1String(kTitleSuffix));

@@ -49,6 +49,9 @@ public:
     bool canSaveOrRevert() const;
 
     void setCurrentFile(const QString &path);
+    // Gives the open document a file without loading it (a new document whose file was made
+    // first), with the caption a loaded file gets.
+    void adoptFile(const QString &path);
     void setDirty(bool dirty);
 
 signals:

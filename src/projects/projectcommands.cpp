@@ -9,7 +9,10 @@
 namespace tw::ProjectCommands {
 
 namespace {
-bool isFolder(const ProjectNode *n) { return n->image == ProjectImage::Folder || n->image == ProjectImage::Publish; }
+bool isFolder(const ProjectNode *n)
+{
+    return n->kind() == ProjectNodeKind::Folder || n->kind() == ProjectNodeKind::Publish;
+}
 
 // Gives the node and everything below it keys that begin with `newPrefix` instead of its key.
 void rekey(ProjectTree &tree, ProjectNode *top, const QString &newPrefix)
@@ -78,8 +81,7 @@ bool IsListed(const QString &path, const QString &associations)
 
 bool OpensInEditor(const ProjectNode *node, const QString &associations)
 {
-    return node->image == ProjectImage::HtmlFile
-           || (ProjectImage::isFile(node->image) && IsListed(node->tag, associations));
+    return node->kind() == ProjectNodeKind::HtmlFile || (node->isFile() && IsListed(node->tag, associations));
 }
 
 bool AcceptsLabel(const QString &text)
@@ -99,7 +101,7 @@ bool AcceptsLabel(const QString &text)
 
 bool Remove(ProjectTree &tree, ProjectNode *node)
 {
-    if (!node || !ProjectImage::isFile(node->image))
+    if (!node || !node->isFile())
         return false;
     AddFileNode(QLatin1String(ProjectTree::kRemovedKey), node->tag, tree);
     tree.remove(node);
@@ -110,7 +112,7 @@ void ClearFolder(ProjectTree &tree, ProjectNode *node)
 {
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children)
-        if (c->image != ProjectImage::Publish)
+        if (c->kind() != ProjectNodeKind::Publish)
             tree.remove(c);
 }
 
@@ -125,7 +127,7 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
     QList<Entry> entries;
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children) {
-        if (!ProjectImage::isFile(c->image))
+        if (!c->isFile())
             continue;
         entries.append({c->text, c->tag});
         tree.remove(c);
@@ -142,23 +144,29 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
         AddFileNode(key, e.path, tree);
 }
 
-ProjectNode *NewProjectFolder(ProjectTree &tree)
+ProjectNode *AddProjectFolder(ProjectTree &tree, int number)
 {
-    const int n = tree.projectCount() + 1;
-    const QString key = QStringLiteral("new") + QString::number(n);
+    const QString key = QStringLiteral("new") + QString::number(number);
+    const QString text = QStringLiteral("New Project ") + QString::number(number);
     ProjectNode *removed = tree.removedFolder();
-    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, QStringLiteral("New Project ") + QString::number(n),
-                                        ProjectImage::Folder)
-                             : tree.add(nullptr, ProjectTree::Child, key, QStringLiteral("New Project ") + QString::number(n),
-                                        ProjectImage::Folder);
+    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, text, ProjectImage::Folder)
+                             : tree.add(nullptr, ProjectTree::Child, key, text, ProjectImage::Folder);
     if (!p)
         return nullptr;
-    tree.setProjectCount(n);
     if (ProjectNode *pub = tree.add(p, ProjectTree::Child, key + QStringLiteral("publish"), QStringLiteral("Publish"),
                                     ProjectImage::Publish))
         tree.setExpandedImage(pub, ProjectImage::PublishOpen);
     tree.setExpandedImage(p, ProjectImage::FolderOpen);
     tree.select(p);
+    return p;
+}
+
+ProjectNode *NewProjectFolder(ProjectTree &tree)
+{
+    const int n = tree.projectCount() + 1;
+    ProjectNode *p = AddProjectFolder(tree, n);
+    if (p)
+        tree.setProjectCount(n);
     return p;
 }
 
@@ -188,7 +196,7 @@ ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node)
 
 RemoveFolderResult RemoveFolder(ProjectTree &tree, ProjectNode *node)
 {
-    if (!node || node->image != ProjectImage::Folder)
+    if (!node || node->kind() != ProjectNodeKind::Folder)
         return RemoveFolderResult::NotAFolder;
     if (node->parent) {
         tree.remove(node);

@@ -36,6 +36,10 @@ bool Remove(ProjectTree &tree, ProjectNode *node);
 void ClearFolder(ProjectTree &tree, ProjectNode *node);
 // Puts the folder's file references in name order after its leading folders.
 void SortFolder(ProjectTree &tree, ProjectNode *node);
+// Adds project folder `number` ("new<n>", "New Project <n>") before Removed (at the end without
+// it) with its Publish folder, and asks views to select it; nullptr when the key is taken.
+ProjectNode *AddProjectFolder(ProjectTree &tree, int number);
+// The next project folder, counted in the tree's project count.
 ProjectNode *NewProjectFolder(ProjectTree &tree);
 ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node);
 

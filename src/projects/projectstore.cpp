@@ -1,5 +1,6 @@
 #include "projectstore.h"
 
+#include "projectcommands.h"
 #include "projecttree.h"
 #include "platform/apppaths.h"
 #include "util/shell.h"
@@ -242,16 +243,8 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
         tree.setProjectCount(1);
         if (!removed)
             return fail();
-        ProjectNode *p = tree.add(removed, ProjectTree::Previous, QStringLiteral("new1"),
-                                  QStringLiteral("New Project 1"), ProjectImage::Folder);
-        if (!p)
+        if (!ProjectCommands::AddProjectFolder(tree, 1))
             return fail();
-        ProjectNode *pub = tree.add(p, ProjectTree::Child, QStringLiteral("new1publish"), QStringLiteral("Publish"),
-                                    ProjectImage::Publish);
-        if (pub)
-            tree.setExpandedImage(pub, ProjectImage::PublishOpen);
-        tree.setExpandedImage(p, ProjectImage::FolderOpen);
-        tree.select(p);
         return true;
     }
 

@@ -1,13 +1,94 @@
 #include "projecttree.h"
 
+#include <utility>
+
 namespace tw {
+
+ProjectNodeKind ProjectNode::kind() const
+{
+    switch (image) {
+    case ProjectImage::Folder:
+    case ProjectImage::FolderOpen:
+        return ProjectNodeKind::Folder;
+    case ProjectImage::Publish:
+    case ProjectImage::PublishOpen:
+        return ProjectNodeKind::Publish;
+    case ProjectImage::Removed:
+    case ProjectImage::RemovedOpen:
+        return ProjectNodeKind::Removed;
+    case ProjectImage::Recent:
+    case ProjectImage::RecentOpen:
+        return ProjectNodeKind::Recent;
+    case ProjectImage::HtmlFile:
+        return ProjectNodeKind::HtmlFile;
+    default:
+        return ProjectNodeKind::File;
+    }
+}
 
 ProjectTree::ProjectTree(QObject *parent) : QObject(parent) {}
 
 ProjectTree::~ProjectTree()
 {
+    destroyAll();
+}
+
+void ProjectTree::destroyAll()
+{
     for (ProjectNode *n : std::as_const(m_top))
         destroy(n);
+    m_top.clear();
+    m_index.clear();
+}
+
+void ProjectTree::copyFrom(const ProjectTree &other)
+{
+    if (&other == this)
+        return;
+    beginUpdate();
+    destroyAll();
+    // Copied top down without recursion, each node hung on its already copied parent.
+    QList<std::pair<const ProjectNode *, ProjectNode *>> pending;
+    const auto copy = [this, &pending](const ProjectNode *from, ProjectNode *parent) {
+        auto *n = new ProjectNode;
+        n->key = from->key;
+        n->text = from->text;
+        n->tag = from->tag;
+        n->image = from->image;
+        n->expandedImage = from->expandedImage;
+        n->expanded = from->expanded;
+        n->parent = parent;
+        listOf(parent).append(n);
+        m_index.insert(n->key.toLower(), n);
+        pending.append({from, n});
+    };
+    for (const ProjectNode *n : other.m_top)
+        copy(n, nullptr);
+    while (!pending.isEmpty()) {
+        const auto [from, to] = pending.takeLast();
+        for (const ProjectNode *c : from->children)
+            copy(c, to);
+    }
+    m_projectCount = other.m_projectCount;
+    m_icons = other.m_icons;
+    m_iconKeys = other.m_iconKeys;
+    endUpdate();
+}
+
+void ProjectTree::beginUpdate()
+{
+    if (m_updates++ == 0)
+        emit aboutToBeReset();
+}
+
+void ProjectTree::endUpdate()
+{
+    if (m_updates == 0 || --m_updates > 0)
+        return;
+    emit reset();
+    const QString key = std::exchange(m_pendingSelect, QString());
+    if (ProjectNode *n = key.isEmpty() ? nullptr : node(key))
+        emit selectRequested(n);
 }
 
 void ProjectTree::destroy(ProjectNode *node)
@@ -36,24 +117,21 @@ ProjectNode *ProjectTree::add(ProjectNode *relative, Relation relation, const QS
     n->key = key;
     n->text = text;
     n->image = image;
-    if (!relative) {
-        m_top.append(n);
-    } else if (relation == Child) {
-        n->parent = relative;
-        relative->children.append(n);
-    } else {
-        n->parent = relative->parent;
-        QList<ProjectNode *> &list = listOf(relative->parent);
-        const qsizetype at = list.indexOf(relative);
-        if (relation == First)
-            list.prepend(n);
-        else if (relation == Previous)
-            list.insert(at, n);
-        else
-            list.insert(at + 1, n);
-    }
+    n->parent = !relative ? nullptr : relation == Child ? relative : relative->parent;
+    QList<ProjectNode *> &list = listOf(n->parent);
+    qsizetype at = list.size();
+    if (relative && relation == First)
+        at = 0;
+    else if (relative && relation == Previous)
+        at = list.indexOf(relative);
+    else if (relative && relation == Next)
+        at = list.indexOf(relative) + 1;
+    if (announcing())
+        emit nodeAboutToBeAdded(n->parent, int(at));
+    list.insert(at, n);
     m_index.insert(lower, n);
-    emit nodeAdded(n);
+    if (announcing())
+        emit nodeAdded(n);
     return n;
 }
 
@@ -78,19 +156,20 @@ void ProjectTree::remove(ProjectNode *node)
 {
     if (!node)
         return;
-    emit nodeAboutToBeRemoved(node);
+    if (announcing())
+        emit nodeAboutToBeRemoved(node);
     listOf(node->parent).removeOne(node);
     unindex(node);
     destroy(node);
+    if (announcing())
+        emit nodeRemoved();
 }
 
 void ProjectTree::clear()
 {
-    for (ProjectNode *n : std::as_const(m_top))
-        destroy(n);
-    m_top.clear();
-    m_index.clear();
-    emit cleared();
+    beginUpdate();
+    destroyAll();
+    endUpdate();
 }
 
 void ProjectTree::setText(ProjectNode *node, const QString &text)
@@ -98,7 +177,8 @@ void ProjectTree::setText(ProjectNode *node, const QString &text)
     if (node->text == text)
         return;
     node->text = text;
-    emit nodeChanged(node);
+    if (announcing())
+        emit nodeChanged(node);
 }
 
 void ProjectTree::setExpanded(ProjectNode *node, bool expanded)
@@ -106,13 +186,15 @@ void ProjectTree::setExpanded(ProjectNode *node, bool expanded)
     if (node->expanded == expanded)
         return;
     node->expanded = expanded;
-    emit nodeChanged(node);
+    if (announcing())
+        emit nodeChanged(node);
 }
 
 void ProjectTree::setExpandedImage(ProjectNode *node, int image)
 {
     node->expandedImage = image;
-    emit nodeChanged(node);
+    if (announcing())
+        emit nodeChanged(node);
 }
 
 bool ProjectTree::setKey(ProjectNode *node, const QString &key)
@@ -135,7 +217,10 @@ bool ProjectTree::setKey(ProjectNode *node, const QString &key)
 
 void ProjectTree::select(ProjectNode *node)
 {
-    emit selectRequested(node);
+    if (announcing())
+        emit selectRequested(node);
+    else
+        m_pendingSelect = node->key; // once the views know the node
 }
 
 int ProjectTree::appendIcon(const QIcon &icon, const QString &key)

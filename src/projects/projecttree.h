@@ -8,7 +8,17 @@
 
 namespace tw {
 
-// One entry of the project tree: a folder or a file reference. Its image index says which.
+// What a node is; each kind has its own picture and popup.
+enum class ProjectNodeKind {
+    Folder, // a project folder or one of its sub folders
+    Publish, // a project's Publish folder
+    Removed,
+    Recent,
+    HtmlFile,
+    File, // a file reference of any other type
+};
+
+// One entry of the project tree: a folder or a file reference.
 struct ProjectNode
 {
     QString key;
@@ -20,11 +30,14 @@ struct ProjectNode
     ProjectNode *parent = nullptr;
     QList<ProjectNode *> children;
 
+    ProjectNodeKind kind() const;
+    bool isFile() const { return kind() == ProjectNodeKind::HtmlFile || kind() == ProjectNodeKind::File; }
     ProjectNode *firstChild() const { return children.isEmpty() ? nullptr : children.first(); }
     ProjectNode *topAncestor() { ProjectNode *n = this; while (n->parent) n = n->parent; return n; }
 };
 
-// Image indexes of the tree's image list; appended file icons start at kFirstFileIcon.
+// Image indexes of the tree's image list, which the store's loading assigns by kind; appended
+// file icons start at kFirstFileIcon.
 namespace ProjectImage {
 constexpr int Folder = 1;
 constexpr int FolderOpen = 2;
@@ -41,7 +54,8 @@ inline bool isFile(int image) { return image == PlainFile || image == HtmlFile |
 } // namespace ProjectImage
 
 // The project tree: nodes with unique keys (compared without regard to letter case), the number
-// of project folders, and the file icons appended while the program runs. Views follow its signals.
+// of project folders, and the file icons appended while the program runs. Models follow its
+// signals; a copy (a working copy for a dialog) is independent of the original.
 class ProjectTree : public QObject
 {
     Q_OBJECT
@@ -54,6 +68,13 @@ public:
 
     explicit ProjectTree(QObject *parent = nullptr);
     ~ProjectTree() override;
+
+    // Makes this tree a copy of `other`: nodes, project count and file icons.
+    void copyFrom(const ProjectTree &other);
+    // Between these, changes are announced once, as a reset, at the end (calls nest); a select
+    // asked for meanwhile happens then.
+    void beginUpdate();
+    void endUpdate();
 
     // Adds a node relative to `relative` (nullptr: at the end of the top level). Fails (nullptr)
     // when the key is already in use.
@@ -93,14 +114,21 @@ public:
     int iconCount() const { return int(m_icons.size()); }
 
 signals:
+    // `row` is where the node will stand among the children of `parent` (nullptr: the top level).
+    void nodeAboutToBeAdded(tw::ProjectNode *parent, int row);
     void nodeAdded(tw::ProjectNode *node);
     void nodeAboutToBeRemoved(tw::ProjectNode *node);
+    void nodeRemoved();
     void nodeChanged(tw::ProjectNode *node);
     void selectRequested(tw::ProjectNode *node);
-    void cleared();
+    // Around clear, copyFrom and an update.
+    void aboutToBeReset();
+    void reset();
 
 private:
     void unindex(ProjectNode *node);
+    void destroyAll();
+    bool announcing() const { return m_updates == 0; }
     static void destroy(ProjectNode *node);
     QList<ProjectNode *> &listOf(ProjectNode *parent) { return parent ? parent->children : m_top; }
 
@@ -109,6 +137,8 @@ private:
     int m_projectCount = 0;
     QList<QIcon> m_icons;
     QHash<QString, int> m_iconKeys;
+    int m_updates = 0;
+    QString m_pendingSelect;
 };
 
 } // namespace tw

@@ -2,26 +2,18 @@
 
 #include "projectcommands.h"
 #include "document/documentsession.h"
-#include "document/editcommands.h"
-#include "document/workspace.h"
-#include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
 #include "util/screen.h"
-#include "util/shell.h"
 #include "util/utility.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QStyle>
 #include <QUrl>
 
 namespace tw {
@@ -29,8 +21,6 @@ namespace tw {
 using namespace ProjectCommands;
 
 namespace {
-constexpr int kNodeRole = Qt::UserRole + 1;
-
 bool isWithin(const ProjectNode *node, const ProjectNode *top)
 {
     for (; node; node = node->parent)
@@ -50,28 +40,16 @@ QStringList localFiles(const QMimeData *data)
     return paths;
 }
 
-// A folder picture with a small badge, for the folder kinds that have no standard picture.
-QIcon badged(const QIcon &base, const QColor &colour)
-{
-    QPixmap pm = base.pixmap(16, 16);
-    if (pm.isNull()) {
-        pm = QPixmap(16, 16);
-        pm.fill(Qt::transparent);
-    }
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(8.5, 8.5, 7, 7));
-    return QIcon(pm);
-}
+// Folders with more children than this are sorted with the views told once, not per node.
+constexpr qsizetype kBulkSort = 200;
 } // namespace
 
-ProjectView::ProjectView(Workspace &ws, QWidget *parent) : QTreeWidget(parent), m_ws(ws)
+ProjectView::ProjectView(DocumentSession *document, Settings *settings, QWidget *parent)
+    : QTreeView(parent), m_document(document), m_settings(settings), m_model(&m_tree), m_popups(this)
 {
     setObjectName(QStringLiteral("project"));
+    setModel(&m_model);
     setHeaderHidden(true);
-    setColumnCount(1);
     setIconSize(QSize(16, 16));
     setExpandsOnDoubleClick(false);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -83,293 +61,105 @@ ProjectView::ProjectView(Workspace &ws, QWidget *parent) : QTreeWidget(parent), 
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
 
-    createImages();
-    createPopups();
-
-    connect(&m_tree, &ProjectTree::nodeAdded, this, &ProjectView::onNodeAdded);
-    connect(&m_tree, &ProjectTree::nodeAboutToBeRemoved, this, &ProjectView::onNodeAboutToBeRemoved);
-    connect(&m_tree, &ProjectTree::nodeChanged, this, &ProjectView::onNodeChanged);
-    connect(&m_tree, &ProjectTree::cleared, this, &ProjectView::onCleared);
-    connect(&m_tree, &ProjectTree::selectRequested, this, &ProjectView::onSelectRequested);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *i) { onItemExpanded(i, true); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *i) { onItemExpanded(i, false); });
-    connect(this, &QTreeWidget::itemChanged, this, &ProjectView::onItemChanged);
+    connectPopups();
+    connectTree();
 }
 
 ProjectView::~ProjectView()
 {
-    clearItems();
+    // The model goes before the view; the view must not follow it any more.
+    setModel(nullptr);
 }
 
-void ProjectView::createImages()
+void ProjectView::connectPopups()
 {
-    QStyle *s = style();
-    const QIcon folder = s->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon folderOpen = s->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon file = s->standardIcon(QStyle::SP_FileIcon);
-    m_images.resize(12);
-    m_images[ProjectImage::Folder] = folder;
-    m_images[ProjectImage::FolderOpen] = folderOpen;
-    m_images[ProjectImage::PlainFile] = file;
-    m_images[ProjectImage::Publish] = badged(folder, QColor(0xd0, 0x3a, 0x2a));
-    m_images[ProjectImage::PublishOpen] = badged(folderOpen, QColor(0xd0, 0x3a, 0x2a));
-    m_images[ProjectImage::HtmlFile] = QIcon::fromTheme(QStringLiteral("text-html"), badged(file, QColor(0xe0, 0x6c, 0x1f)));
-    m_images[ProjectImage::Removed] = QIcon::fromTheme(QStringLiteral("user-trash"), s->standardIcon(QStyle::SP_TrashIcon));
-    m_images[ProjectImage::RemovedOpen] = QIcon::fromTheme(QStringLiteral("user-trash-full"), m_images[ProjectImage::Removed]);
-    m_images[ProjectImage::Recent] = QIcon::fromTheme(QStringLiteral("document-open-recent"), badged(folder, QColor(0x3c, 0xa0, 0x3c)));
-    m_images[ProjectImage::RecentOpen] = QIcon::fromTheme(QStringLiteral("document-open-recent"), badged(folderOpen, QColor(0x3c, 0xa0, 0x3c)));
-    m_images[11] = file;
+    const ProjectPopups &p = m_popups;
+    const auto on = [this](QAction *a, auto &&command) { connect(a, &QAction::triggered, this, command); };
+    on(p.open, [this] { OpenInEditor(); });
+    on(p.openAssociated, [this] { ProjectActions::OpenWithAssociation(m_current, window()); });
+    on(p.insertFile, [this] {
+        if (m_current && m_current->isFile())
+            emit fileInsertRequested(m_current->tag);
+    });
+    on(p.remove, [this] { RemoveNode(); });
+    on(p.deleteFile, [this] { status(ProjectActions::DeleteFile(m_tree, m_current)); });
+    for (const ProjectPopups::NewMenu &m : {p.filesNew, p.foldersNew}) {
+        on(m.htmlFile, [this] { NewHtmlFile(); });
+        on(m.projectFolder, [this] { NewProjectFolder(); });
+        on(m.subFolder, [this] { NewSubFolder(); });
+    }
+    on(p.expand, [this] { ExpandOrCollapse(); });
+    on(p.addFile, [this] { ProjectActions::AddFile(m_tree, m_current); });
+    on(p.clearFolder, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
+    on(p.sortFolder, [this] { SortFolder(); });
+    on(p.removeFolder, [this] { RemoveFolder(); });
+    on(p.specialExpand, [this] { ExpandOrCollapse(); });
+    on(p.newProject, [this] { NewProjectFolder(); });
+    on(p.emptyTrash, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
+    on(p.deleteTrash, [this] { ProjectActions::DeleteFilesInRemoved(m_tree, m_current); });
+    on(p.uploadSettings, [this] { UploadSettings(); });
+    on(p.clear, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
+    on(p.sort, [this] { SortFolder(); });
+    on(p.copyHere, [this] { status(ProjectActions::CopyHere(m_tree, m_current, m_tree.node(m_dragSourceKey))); });
+    on(p.moveHere, [this] { ProjectActions::MoveHere(m_tree, m_current, m_tree.node(m_dragSourceKey)); });
 }
 
-QIcon ProjectView::imageIcon(int image) const
+// ---- keeping the view in step with the tree
+
+void ProjectView::connectTree()
 {
-    if (image >= ProjectImage::kFirstFileIcon)
-        return m_tree.icon(image);
-    return image > 0 && image < m_images.size() ? m_images.at(image) : QIcon();
+    connect(&m_tree, &ProjectTree::nodeAboutToBeRemoved, this, &ProjectView::forget);
+    connect(&m_tree, &ProjectTree::aboutToBeReset, this, [this] { forget(nullptr); });
+    connect(&m_tree, &ProjectTree::selectRequested, this, &ProjectView::onSelectRequested);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &) { followExpansion(from); });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &ProjectView::followAllExpansions);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) { onViewExpanded(i, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) { onViewExpanded(i, false); });
 }
 
-QAction *ProjectView::popupItem(QMenu *menu, const char *name, const QString &caption, void (ProjectView::*command)())
+void ProjectView::forget(const ProjectNode *removed)
 {
-    QAction *a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (command)
-        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
-    return a;
+    if (!removed || isWithin(m_current, removed))
+        m_current = nullptr;
+    if (!removed || isWithin(m_press, removed))
+        m_press = nullptr;
 }
 
-void ProjectView::createPopups()
+void ProjectView::followExpansion(const QModelIndex &index)
 {
-    const auto popup = [this](const char *name, const QString &caption, QWidget *parent) {
-        auto *m = new QMenu(caption, parent);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Action"));
-        return m;
-    };
-
-    m_popHTML = popup("popHTML", QStringLiteral("files"), this);
-    popupItem(m_popHTML, "popOpen", QStringLiteral("Open In &Editor"), &ProjectView::OpenInEditor);
-    popupItem(m_popHTML, "popOpenAssociated", QStringLiteral("Open w/ &Association"), &ProjectView::OpenWithAssociation);
-    popupItem(m_popHTML, "mnuInsertFile", QStringLiteral("&Insert file.."), &ProjectView::InsertFile);
-    popupItem(m_popHTML, "mnuB67", QStringLiteral("-"));
-    popupItem(m_popHTML, "popRemove", QStringLiteral("Remove"), &ProjectView::RemoveNode);
-    popupItem(m_popHTML, "popDelete", QStringLiteral("Delete File"), &ProjectView::DeleteFile);
-    popupItem(m_popHTML, "mnuB18", QStringLiteral("-"));
-    QMenu *popNew = popup("popNew", QStringLiteral("New"), m_popHTML);
-    popNew->menuAction()->setObjectName(QStringLiteral("popNew"));
-    m_popHTML->addMenu(popNew);
-    popupItem(popNew, "popNewhtml", QStringLiteral("html file"), &ProjectView::NewHtmlFile);
-    popupItem(popNew, "mnuB19", QStringLiteral("-"));
-    popupItem(popNew, "mnuNewFolder", QStringLiteral("Project Folder"), &ProjectView::NewProjectFolder);
-    popupItem(popNew, "popNewSub2", QStringLiteral("Sub Folder"), &ProjectView::NewSubFolder);
-    popupItem(m_popHTML, "mnuProjectBuilder", QStringLiteral("Project Builder"))->setEnabled(false);
-    popupItem(m_popHTML, "mnuB21", QStringLiteral("-"));
-    popupItem(m_popHTML, "pophtmlCancel", QStringLiteral("Cancel"));
-
-    m_popProjectFolder = popup("popProjectFolder", QStringLiteral("folders"), this);
-    popupItem(m_popProjectFolder, "popExpand", QStringLiteral("Expand"), &ProjectView::ExpandOrCollapse);
-    popupItem(m_popProjectFolder, "mnuB22", QStringLiteral("-"));
-    popupItem(m_popProjectFolder, "popAddFile", QStringLiteral("Add File"), &ProjectView::AddFile);
-    popupItem(m_popProjectFolder, "popClearFolder", QStringLiteral("Clear Contents..."), &ProjectView::ClearFolder);
-    popupItem(m_popProjectFolder, "popSortProject", QStringLiteral("Sort Contents..."), &ProjectView::SortFolder);
-    popupItem(m_popProjectFolder, "popRemoveProject", QStringLiteral("Remove Folder..."), &ProjectView::RemoveFolder);
-    popupItem(m_popProjectFolder, "mnuB23", QStringLiteral("-"));
-    QMenu *folderNew = popup("popProjectFolderNew", QStringLiteral("New"), m_popProjectFolder);
-    folderNew->menuAction()->setObjectName(QStringLiteral("popProjectFolderNew"));
-    m_popProjectFolder->addMenu(folderNew);
-    popupItem(folderNew, "popProjectNewhtml", QStringLiteral("html File"), &ProjectView::NewHtmlFile);
-    popupItem(folderNew, "mnuB24", QStringLiteral("-"));
-    popupItem(folderNew, "popNewProject", QStringLiteral("Project Folder..."), &ProjectView::NewProjectFolder);
-    popupItem(folderNew, "popNewSub", QStringLiteral("Sub Folder..."), &ProjectView::NewSubFolder);
-    popupItem(m_popProjectFolder, "popProjBuilder", QStringLiteral("Project  Builder..."))->setEnabled(false);
-    popupItem(m_popProjectFolder, "mnuB25", QStringLiteral("-"));
-    popupItem(m_popProjectFolder, "popCancel2", QStringLiteral("Cancel.."));
-
-    m_popGeneral = popup("popGeneral", QStringLiteral("Special"), this);
-    popupItem(m_popGeneral, "popSpecialExpand", QStringLiteral("Expand"), &ProjectView::ExpandOrCollapse);
-    popupItem(m_popGeneral, "mnuB26", QStringLiteral("-"));
-    popupItem(m_popGeneral, "popNewProject2", QStringLiteral("New Project Folder"), &ProjectView::NewProjectFolder);
-    popupItem(m_popGeneral, "mnuB27", QStringLiteral("-"));
-    popupItem(m_popGeneral, "popEmptyTrash", QStringLiteral("Empty Trash"), &ProjectView::ClearFolder);
-    popupItem(m_popGeneral, "popDeleteTrash", QStringLiteral("Delete Files in Trash"), &ProjectView::DeleteFilesInRemoved);
-    popupItem(m_popGeneral, "popUpload", QStringLiteral("Upload Files"))->setEnabled(false);
-    popupItem(m_popGeneral, "popUploadSettings", QStringLiteral("Settings."), &ProjectView::UploadSettings);
-    popupItem(m_popGeneral, "mnuB28", QStringLiteral("-"));
-    popupItem(m_popGeneral, "popImportClear", QStringLiteral("Clear"), &ProjectView::ClearFolder);
-    popupItem(m_popGeneral, "popImportSort", QStringLiteral("Sort"), &ProjectView::SortFolder);
-
-    m_popDrag = popup("popDrag", QStringLiteral("Drag"), this);
-    popupItem(m_popDrag, "popCopy", QStringLiteral("Copy here..."), &ProjectView::DragCopy);
-    popupItem(m_popDrag, "popMove", QStringLiteral("Move Here..."), &ProjectView::DragMove);
-    popupItem(m_popDrag, "mnuB17", QStringLiteral("-"));
-    popupItem(m_popDrag, "popDragCancel", QStringLiteral("Cancel"));
-}
-
-// ---- keeping the widget in step with the tree
-
-ProjectNode *ProjectView::nodeOf(const QTreeWidgetItem *item) const
-{
-    return item ? reinterpret_cast<ProjectNode *>(item->data(0, kNodeRole).value<quintptr>()) : nullptr;
-}
-
-QTreeWidgetItem *ProjectView::makeItem(ProjectNode *node)
-{
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, node->text);
-    item->setIcon(0, imageIcon(node->expanded && node->expandedImage ? node->expandedImage : node->image));
-    item->setData(0, kNodeRole, QVariant::fromValue(quintptr(node)));
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (node->image == ProjectImage::Folder)
-        flags |= Qt::ItemIsEditable;
-    item->setFlags(flags);
-    m_items.insert(node, item);
-    return item;
-}
-
-void ProjectView::onNodeAdded(ProjectNode *node)
-{
-    if (m_bulk)
+    const ProjectNode *node = m_model.node(index);
+    if (!node || isExpanded(index) == node->expanded)
         return;
     m_syncing = true;
-    QTreeWidgetItem *item = makeItem(node);
-    const int at = m_tree.indexOf(node);
-    if (QTreeWidgetItem *parent = node->parent ? itemOf(node->parent) : nullptr)
-        parent->insertChild(at, item);
-    else
-        insertTopLevelItem(at, item);
+    setExpanded(index, node->expanded);
     m_syncing = false;
 }
 
-void ProjectView::forgetItems(ProjectNode *node)
+void ProjectView::followAllExpansions()
 {
-    QList<ProjectNode *> pending{node};
+    // Walked without recursion: a store may nest folders deeper than the stack would allow.
+    QList<ProjectNode *> pending(m_tree.topLevel().cbegin(), m_tree.topLevel().cend());
+    m_syncing = true;
     while (!pending.isEmpty()) {
         ProjectNode *n = pending.takeLast();
-        m_items.remove(n);
+        if (n->expanded)
+            setExpanded(m_model.indexOf(n), true);
         pending.append(n->children);
     }
-}
-
-void ProjectView::deleteItem(QTreeWidgetItem *item)
-{
-    if (!item)
-        return;
-    // A tree item deletes its children recursively, which a deep enough tree turns into a stack
-    // overflow. Taken out of the widget first (one notification), the items are deleted from the
-    // deepest up, each with no children left.
-    if (QTreeWidgetItem *parent = item->parent())
-        parent->removeChild(item);
-    else if (item->treeWidget())
-        item->treeWidget()->takeTopLevelItem(item->treeWidget()->indexOfTopLevelItem(item));
-    QList<QTreeWidgetItem *> all{item};
-    for (qsizetype i = 0; i < all.size(); ++i)
-        for (int c = 0; c < all.at(i)->childCount(); ++c)
-            all.append(all.at(i)->child(c));
-    for (qsizetype i = all.size() - 1; i >= 0; --i)
-        qDeleteAll(all.at(i)->takeChildren());
-    delete item;
-}
-
-void ProjectView::clearItems()
-{
-    m_syncing = true;
-    const QList<QTreeWidgetItem *> top = invisibleRootItem()->takeChildren();
-    for (QTreeWidgetItem *item : top)
-        deleteItem(item);
-    clear();
     m_syncing = false;
 }
 
-void ProjectView::onNodeAboutToBeRemoved(ProjectNode *node)
-{
-    if (isWithin(m_current, node))
-        m_current = nullptr;
-    if (isWithin(m_press, node))
-        m_press = nullptr;
-    if (m_bulk)
-        return;
-    QTreeWidgetItem *item = itemOf(node);
-    forgetItems(node);
-    m_syncing = true;
-    deleteItem(item);
-    m_syncing = false;
-}
-
-void ProjectView::onNodeChanged(ProjectNode *node)
-{
-    QTreeWidgetItem *item = itemOf(node);
-    if (!item || m_bulk)
-        return;
-    m_syncing = true;
-    if (item->text(0) != node->text)
-        item->setText(0, node->text);
-    item->setIcon(0, imageIcon(node->expanded && node->expandedImage ? node->expandedImage : node->image));
-    if (item->isExpanded() != node->expanded)
-        item->setExpanded(node->expanded);
-    m_syncing = false;
-}
-
-void ProjectView::onCleared()
-{
-    m_current = nullptr;
-    m_press = nullptr;
-    m_items.clear();
-    clearItems();
-}
-
-void ProjectView::onSelectRequested(ProjectNode *node)
-{
-    if (m_bulk) {
-        m_pendingSelect = node->key; // selected once the widget is filled
-        return;
-    }
-    if (QTreeWidgetItem *item = itemOf(node)) {
-        setCurrentItem(item);
-        scrollToItem(item);
-    }
-}
-
-void ProjectView::rebuildItems()
-{
-    // Filling the widget in one pass is much faster than node by node for large stores. Items
-    // are made top down, each hung on its parent while it is still empty, so nothing is walked
-    // twice however deep the folders go.
-    clearItems();
-    m_items.clear();
-    m_syncing = true;
-    QList<QTreeWidgetItem *> top;
-    QList<ProjectNode *> pending;
-    for (ProjectNode *n : m_tree.topLevel()) {
-        top.append(makeItem(n));
-        pending.append(n);
-    }
-    while (!pending.isEmpty()) {
-        ProjectNode *n = pending.takeLast();
-        QTreeWidgetItem *item = itemOf(n);
-        for (ProjectNode *c : std::as_const(n->children)) {
-            item->addChild(makeItem(c));
-            pending.append(c);
-        }
-    }
-    addTopLevelItems(top);
-    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-        if (it.key()->expanded)
-            it.value()->setExpanded(true);
-    m_syncing = false;
-    if (ProjectNode *n = m_tree.node(m_pendingSelect); n && !m_pendingSelect.isEmpty())
-        onSelectRequested(n);
-    m_pendingSelect.clear();
-}
-
-void ProjectView::onItemExpanded(QTreeWidgetItem *item, bool expanded)
+void ProjectView::onViewExpanded(const QModelIndex &index, bool expanded)
 {
     if (m_syncing)
         return;
-    ProjectNode *node = nodeOf(item);
+    ProjectNode *node = m_model.node(index);
     if (!node)
         return;
     if (expanded && node->children.isEmpty()) {
         m_syncing = true;
-        item->setExpanded(false);
+        collapse(index);
         m_syncing = false;
         status(QStringLiteral("No Files in folder"));
         return;
@@ -377,31 +167,11 @@ void ProjectView::onItemExpanded(QTreeWidgetItem *item, bool expanded)
     m_tree.setExpanded(node, expanded);
 }
 
-void ProjectView::onItemChanged(QTreeWidgetItem *item)
+void ProjectView::onSelectRequested(ProjectNode *node)
 {
-    if (m_syncing)
-        return;
-    ProjectNode *node = nodeOf(item);
-    if (!node)
-        return;
-    const QString text = item->text(0);
-    if (!AcceptsLabel(text)) {
-        m_syncing = true;
-        item->setText(0, node->text); // an empty name, or one of several lines, is refused
-        m_syncing = false;
-    } else {
-        m_tree.setText(node, text);
-    }
-    viewport()->update();
-}
-
-bool ProjectView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
-{
-    // Only project and sub folders can be renamed.
-    const ProjectNode *node = nodeOf(itemFromIndex(index));
-    if (trigger != NoEditTriggers && (!node || node->image != ProjectImage::Folder))
-        return false;
-    return QTreeWidget::edit(index, trigger, event);
+    const QModelIndex index = m_model.indexOf(node);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
 // ---- store
@@ -418,10 +188,10 @@ void ProjectView::LoadProjectView()
     if (!m_store.read(&readError))
         status(QStringLiteral("The project profile could not be read: ") + readError
                + QStringLiteral(" It will not be overwritten."));
-    m_bulk = true;
+    // Views are told once, when the whole tree is there; much faster for large stores.
+    m_tree.beginUpdate();
     const bool ok = m_store.LoadProjectView(m_tree);
-    m_bulk = false;
-    rebuildItems();
+    m_tree.endUpdate();
     if (!ok) {
         wait.restore();
         Prompts::instance()->messageBox(ProjectStore::loadErrorText(), Prompts::OkOnly | Prompts::Information,
@@ -469,33 +239,24 @@ void ProjectView::SetPViewFont()
 
 ProjectNode *ProjectView::nodeAt(const QPoint &viewportPos) const
 {
-    return nodeOf(itemAt(viewportPos));
+    return m_model.node(indexAt(viewportPos));
 }
 
 ProjectNode *ProjectView::selectedNode() const
 {
-    const QList<QTreeWidgetItem *> items = selectedItems();
-    return items.isEmpty() ? nodeOf(currentItem()) : nodeOf(items.first());
-}
-
-void ProjectView::setDefaultItem(QMenu *menu, QAction *action)
-{
-    menu->setDefaultAction(action);
-    // The menu keeps the item widths it measured before; the bold default may be wider now, which
-    // would cut off the submenu arrows. A font change makes it measure its items again.
-    QEvent relayout(QEvent::FontChange);
-    QCoreApplication::sendEvent(menu, &relayout);
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return m_model.node(selected.isEmpty() ? currentIndex() : selected.first());
 }
 
 void ProjectView::status(const QString &text)
 {
-    if (m_ws.showStatus)
-        m_ws.showStatus(text);
+    if (!text.isEmpty())
+        emit statusChanged(text);
 }
 
 QString ProjectView::associations() const
 {
-    return m_ws.settings ? m_ws.settings->associations : QString();
+    return m_settings ? m_settings->associations : QString();
 }
 
 void ProjectView::mousePressEvent(QMouseEvent *event)
@@ -510,12 +271,12 @@ void ProjectView::mousePressEvent(QMouseEvent *event)
     m_doubleClicked = false;
     const QModelIndex index = indexAt(pos);
     m_pressOnBranch = index.isValid() && pos.x() < visualRect(index).left();
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
 }
 
 void ProjectView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() != Qt::NoButton && m_press && ProjectImage::isFile(m_press->image) && !m_dragged
+    if (event->buttons() != Qt::NoButton && m_press && m_press->isFile() && !m_dragged
         && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_dragged = true;
         m_dragSourceKey = m_press->key;
@@ -523,17 +284,17 @@ void ProjectView::mouseMoveEvent(QMouseEvent *event)
         data->setData(QLatin1String(kNodeMime), m_press->key.toUtf8());
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
-        drag->setPixmap(imageIcon(m_press->image).pixmap(16, 16));
+        drag->setPixmap(m_model.icon(m_press).pixmap(16, 16));
         drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
         return;
     }
     if (!m_dragged)
-        QTreeWidget::mouseMoveEvent(event);
+        QTreeView::mouseMoveEvent(event);
 }
 
 void ProjectView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     if (m_dragged) {
         m_dragged = false;
@@ -553,13 +314,13 @@ void ProjectView::mouseReleaseEvent(QMouseEvent *event)
         if (!m_current)
             return;
         if (QMenu *menu = preparePopup(m_current))
-            showPopup(menu, event->globalPosition().toPoint());
+            menu->popup(event->globalPosition().toPoint());
     }
 }
 
 void ProjectView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
     m_doubleClicked = true;
     if (event->button() == Qt::LeftButton)
         nodeDoubleClick();
@@ -567,7 +328,7 @@ void ProjectView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ProjectView::nodeClick(ProjectNode *node)
 {
-    if (ProjectImage::isFile(node->image)) {
+    if (node->isFile()) {
         if (FileExists(node->tag)) {
             status(QStringLiteral("File: ") + node->tag + QStringLiteral("   Size: ") + SizeText(FileLength(node->tag)));
         } else {
@@ -576,7 +337,7 @@ void ProjectView::nodeClick(ProjectNode *node)
         }
         return;
     }
-    status(node->tag);
+    emit statusChanged(node->tag); // empty for project and sub folders, and shown so
     if (!node->children.isEmpty() && m_lastButton == Qt::LeftButton)
         m_tree.setExpanded(node, !node->expanded);
 }
@@ -588,8 +349,8 @@ void ProjectView::nodeDoubleClick()
         return;
     if (OpensInEditor(m_current, associations()))
         OpenInEditor();
-    else if (ProjectImage::isFile(m_current->image))
-        OpenWithAssociation();
+    else if (m_current->isFile())
+        ProjectActions::OpenWithAssociation(m_current, window());
 }
 
 void ProjectView::keyPressEvent(QKeyEvent *event)
@@ -599,7 +360,7 @@ void ProjectView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void ProjectView::deletePressed()
@@ -607,7 +368,7 @@ void ProjectView::deletePressed()
     m_current = selectedNode();
     if (!m_current || m_current == m_tree.recentFiles() || m_current == m_tree.removedFolder())
         return;
-    if (m_current->image == ProjectImage::Folder)
+    if (m_current->kind() == ProjectNodeKind::Folder)
         RemoveFolder();
     else
         RemoveNode();
@@ -615,35 +376,7 @@ void ProjectView::deletePressed()
 
 QMenu *ProjectView::preparePopup(ProjectNode *node)
 {
-    if (!node)
-        return nullptr;
-    const auto item = [this](const char *name) { return findChild<QAction *>(QLatin1String(name)); };
-    if (ProjectImage::isFile(node->image)) {
-        setDefaultItem(m_popHTML, OpensInEditor(node, associations()) ? item("popOpen") : item("popOpenAssociated"));
-        return m_popHTML;
-    }
-    if (node->image == ProjectImage::Folder) {
-        QAction *expand = item("popExpand");
-        expand->setText(node->expanded ? QStringLiteral("Collapse...") : QStringLiteral("Expand.."));
-        setDefaultItem(m_popProjectFolder, expand);
-        return m_popProjectFolder;
-    }
-    const bool publish = node->image == ProjectImage::Publish;
-    const bool removed = node->image == ProjectImage::Removed;
-    if (!publish && !removed && node->image != ProjectImage::Recent)
-        return nullptr;
-    item("popEmptyTrash")->setVisible(removed);
-    item("popDeleteTrash")->setVisible(removed);
-    item("popUpload")->setVisible(publish);
-    item("popUploadSettings")->setVisible(publish);
-    item("mnuB28")->setVisible(publish || removed);
-    setDefaultItem(m_popGeneral, item("popSpecialExpand"));
-    return m_popGeneral;
-}
-
-void ProjectView::showPopup(QMenu *menu, const QPoint &globalPos)
-{
-    menu->popup(globalPos);
+    return m_popups.prepare(node, associations());
 }
 
 // ---- drag and drop
@@ -674,22 +407,22 @@ void ProjectView::dragMoveEvent(QDragMoveEvent *event)
             event->ignore();
             return;
         }
-        setCurrentItem(itemOf(target));
+        setCurrentIndex(m_model.indexOf(target));
         // Only references are taken, so the file manager is never told to move the files.
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
     }
     if (target)
-        setCurrentItem(itemOf(target));
+        setCurrentIndex(m_model.indexOf(target));
     if (!hasFocus())
         setFocus();
     if (pos.y() < TwipsToPixelsY(50)) {
-        if (QTreeWidgetItem *above = itemAbove(currentItem()))
-            scrollToItem(above);
+        if (const QModelIndex above = indexAbove(currentIndex()); above.isValid())
+            scrollTo(above);
     }
     ProjectNode *source = m_tree.node(QString::fromUtf8(data->data(QLatin1String(kNodeMime))));
-    if (!target || !source || !ProjectImage::isFile(source->image)) {
+    if (!target || !source || !source->isFile()) {
         event->ignore();
         return;
     }
@@ -721,95 +454,34 @@ void ProjectView::dropEvent(QDropEvent *event)
 
 void ProjectView::dropFiles(ProjectNode *target, const QStringList &paths)
 {
-    if (!target)
-        return;
-    if (target->image != ProjectImage::Folder)
-        target = target->parent;
-    if (!target || target->image != ProjectImage::Folder)
-        return;
-    const QString key = target->key;
-    for (const QString &p : paths)
-        if (!QFileInfo(p).isDir()) // the tree holds file references; a directory would not open
-            tw::AddFileNode(key, p, m_tree);
+    ProjectActions::DropFiles(m_tree, target, paths);
 }
 
 void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::MouseButton button, const QPoint &at)
 {
     if (!target)
         return;
-    setCurrentItem(itemOf(target));
-    if (ProjectImage::isFile(target->image))
+    setCurrentIndex(m_model.indexOf(target));
+    if (target->isFile())
         target = target->parent;
     ProjectNode *source = m_tree.node(sourceKey);
-    if (!target || !source || !ProjectImage::isFile(source->image))
+    if (!target || !source || !source->isFile())
         return;
     m_current = target;
     if (button == Qt::LeftButton) {
-        const bool move = DropMoves(m_tree, target, source);
-        const bool added = tw::AddFileNode(target->key, source->tag, m_tree);
-        if (move) {
-            if (added)
-                m_tree.remove(source);
-            else
-                status(QStringLiteral("File already exists.. Move canceled.."));
-        } else if (!added) {
-            status(QStringLiteral("File already Exists.. Copy Canceled"));
-        }
+        status(ProjectActions::DropNode(m_tree, target, source));
         return;
     }
     m_dragSourceKey = sourceKey;
-    setDefaultItem(m_popDrag, findChild<QAction *>(DragMoves(m_tree, target, source) ? QStringLiteral("popMove")
-                                                                                       : QStringLiteral("popCopy")));
-    showPopup(m_popDrag, at);
-}
-
-void ProjectView::DragCopy()
-{
-    ProjectNode *source = m_tree.node(m_dragSourceKey);
-    if (!m_current || !source)
-        return;
-    if (!tw::AddFileNode(m_current->key, source->tag, m_tree))
-        status(QStringLiteral("File already exists... Copy Canceled"));
-}
-
-void ProjectView::DragMove()
-{
-    ProjectNode *source = m_tree.node(m_dragSourceKey);
-    if (!m_current || !source)
-        return;
-    if (tw::AddFileNode(m_current->key, source->tag, m_tree))
-        m_tree.remove(source);
-    else
-        Prompts::instance()->messageBox(QStringLiteral("File already exists!"), Prompts::OkOnly | Prompts::Information,
-                                        QStringLiteral("Move"));
+    m_popups.prepareDrag(DragMoves(m_tree, target, source))->popup(at);
 }
 
 // ---- commands
 
 void ProjectView::OpenInEditor()
 {
-    ProjectNode *node = m_current;
-    if (!node || !ProjectImage::isFile(node->image) || !m_ws.document)
-        return;
-    const QString path = node->tag;
-    if (!m_ws.document->CheckSave())
-        return;
-    if (m_ws.document->PutFile(path))
-        tw::AddFileNode(QLatin1String(ProjectTree::kRecentKey), path, m_tree);
-    else
-        status(QStringLiteral("Error while opening file..."));
-}
-
-void ProjectView::OpenWithAssociation()
-{
-    if (m_current && ProjectImage::isFile(m_current->image))
-        ShellOpen(window(), m_current->tag);
-}
-
-void ProjectView::InsertFile()
-{
-    if (m_current && ProjectImage::isFile(m_current->image) && m_ws.edit)
-        m_ws.edit->insertFile(m_current->tag);
+    if (m_document)
+        status(ProjectActions::OpenInEditor(m_tree, m_current, *m_document));
 }
 
 void ProjectView::RemoveNode()
@@ -817,62 +489,9 @@ void ProjectView::RemoveNode()
     ProjectCommands::Remove(m_tree, m_current);
 }
 
-void ProjectView::DeleteFile()
-{
-    ProjectNode *node = m_current;
-    if (!node || !ProjectImage::isFile(node->image))
-        return;
-    const QString path = node->tag;
-    const QString key = node->key;
-    if (Prompts::instance()->messageBox(QStringLiteral("Are you sure you want to delete the file ") + path
-                                            + QLatin1Char('?'),
-                                        Prompts::YesNo | Prompts::Question, QStringLiteral("Delete"))
-        != Prompts::Yes)
-        return;
-    if (QFile::remove(path)) {
-        if (ProjectNode *still = m_tree.node(key))
-            m_tree.remove(still);
-    } else {
-        status(QStringLiteral("File could not be deleted..."));
-    }
-}
-
 void ProjectView::RemoveFolder()
 {
-    if (!m_current)
-        return;
-    if (ProjectCommands::RemoveFolder(m_tree, m_current) == RemoveFolderResult::LastProject)
-        Prompts::instance()->messageBox(QStringLiteral("There has to be at least 1 project folder.."),
-                                        Prompts::OkOnly | Prompts::Information, QStringLiteral("Remove"));
-}
-
-void ProjectView::ClearFolder()
-{
-    if (m_current)
-        ProjectCommands::ClearFolder(m_tree, m_current);
-}
-
-void ProjectView::DeleteFilesInRemoved()
-{
-    ProjectNode *folder = m_current;
-    if (!folder)
-        return;
-    if (Prompts::instance()->messageBox(
-            QStringLiteral("All files in the trash folder will be *DELETED* from your hard drive and not just removed "
-                           "from the trash folder. Are you totally positive you wish to continue?"),
-            Prompts::YesNo | Prompts::Question, QStringLiteral("Delete all files?"))
-        != Prompts::Yes)
-        return;
-    const QString key = folder->key;
-    while (ProjectNode *f = m_tree.node(key)) {
-        if (f->children.isEmpty())
-            break;
-        ProjectNode *child = f->firstChild();
-        if (ProjectImage::isFile(child->image) && !QFile::remove(child->tag))
-            Prompts::instance()->messageBox(QStringLiteral("Error deleting ") + child->tag,
-                                            Prompts::OkOnly | Prompts::Critical, QStringLiteral("Error"));
-        m_tree.remove(child);
-    }
+    ProjectActions::RemoveFolder(m_tree, m_current);
 }
 
 void ProjectView::SortFolder()
@@ -880,54 +499,20 @@ void ProjectView::SortFolder()
     if (!m_current || m_current->children.isEmpty())
         return;
     WaitCursor wait;
-    const bool bulk = m_current->children.size() > 200;
     ProjectNode *node = m_current;
-    m_bulk = bulk;
-    ProjectCommands::SortFolder(m_tree, node);
-    m_bulk = false;
+    const bool bulk = node->children.size() > kBulkSort;
     if (bulk)
-        rebuildItems();
+        m_tree.beginUpdate();
+    ProjectCommands::SortFolder(m_tree, node);
+    if (bulk)
+        m_tree.endUpdate();
     m_current = node;
-}
-
-void ProjectView::AddFile()
-{
-    if (!m_current)
-        return;
-    const QString key = m_current->key;
-    const QString path = Prompts::instance()->openFileName(QStringLiteral("Select File to Add"), QString(),
-                                                           QStringLiteral("All Files|*.*"));
-    if (path.isEmpty())
-        return;
-    tw::AddFileNode(key, path, m_tree);
 }
 
 void ProjectView::NewHtmlFile()
 {
-    if (!m_current || !m_ws.document)
-        return;
-    const QString folderKey = m_current->image == ProjectImage::Folder
-                                  ? m_current->key
-                                  : (m_current->parent ? m_current->parent->key : QString());
-    QString path = Prompts::instance()->saveFileName(QStringLiteral("Save New File As.."), QString(), QString(),
-                                                     QLatin1String(DocumentSession::kFileFilter));
-    if (path.isEmpty())
-        return;
-    if (ExtensionOf(path).isEmpty())
-        path += QStringLiteral(".htm");
-    QString error;
-    if (!WriteTextFile(path, QByteArray(), &error)) {
-        status(QStringLiteral("File could not be created: ") + error);
-        return;
-    }
-    m_ws.document->New();
-    // Cancelling the offer to save the open document leaves it as it was.
-    if (!m_ws.document->isDirty()) {
-        m_ws.document->setCurrentFile(path);
-        m_ws.window->setWindowTitle(FileNameOf(path) + QLatin1String(DocumentSession::kTitleSuffix));
-    }
-    if (!folderKey.isEmpty())
-        tw::AddFileNode(folderKey, path, m_tree);
+    if (m_document)
+        status(ProjectActions::NewHtmlFile(m_tree, m_current, *m_document));
 }
 
 void ProjectView::startLabelEdit(ProjectNode *node, double pauseSeconds)
@@ -936,8 +521,7 @@ void ProjectView::startLabelEdit(ProjectNode *node, double pauseSeconds)
     Pause(pauseSeconds);
     // The node may be gone after the pause.
     if (ProjectNode *n = m_tree.node(key))
-        if (QTreeWidgetItem *item = itemOf(n))
-            editItem(item);
+        edit(m_model.indexOf(n));
 }
 
 void ProjectView::NewProjectFolder()
@@ -949,9 +533,7 @@ void ProjectView::NewProjectFolder()
 void ProjectView::NewSubFolder()
 {
     ProjectNode *node = m_current;
-    if (!node)
-        return;
-    if (node->image != ProjectImage::Folder)
+    if (node && node->kind() != ProjectNodeKind::Folder)
         node = node->parent;
     if (!node)
         return;
@@ -961,20 +543,12 @@ void ProjectView::NewSubFolder()
 
 void ProjectView::ExpandOrCollapse()
 {
-    if (!m_current)
-        return;
-    if (!m_current->expanded && m_current->children.isEmpty()) {
-        status(QStringLiteral("No Files in folder"));
-        return;
-    }
-    m_tree.setExpanded(m_current, !m_current->expanded);
+    status(ProjectActions::ExpandOrCollapse(m_tree, m_current));
 }
 
 void ProjectView::UploadSettings()
 {
-    m_ws.optionsPage = 3;
-    if (m_ws.deferCommand)
-        m_ws.deferCommand(QStringLiteral("properties"));
+    emit optionsRequested(3); // the Publish page
 }
 
 } // namespace tw

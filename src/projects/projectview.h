@@ -1,30 +1,35 @@
 #pragma once
 
+#include "projectactions.h"
 #include "projectstore.h"
 #include "projecttree.h"
+#include "projecttreemodel.h"
 
-#include <QHash>
-#include <QPointer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 class QMenu;
 
 namespace tw {
 
-struct Workspace;
+class DocumentSession;
+struct Settings;
 
 // The project pane: shows the project tree, opens and manages the referenced files, takes drags
 // inside the tree and files dropped from the file manager, and keeps the tree in "projects.dat".
-class ProjectView : public QTreeWidget
+// Documents are opened and made only through the document; the window shows the status texts
+// and runs the deferred commands the pane asks for.
+class ProjectView : public QTreeView
 {
     Q_OBJECT
 
 public:
-    ProjectView(Workspace &ws, QWidget *parent = nullptr);
+    ProjectView(DocumentSession *document, Settings *settings, QWidget *parent = nullptr);
     ~ProjectView() override;
 
     ProjectTree &tree() { return m_tree; }
     ProjectStore &store() { return m_store; }
+    ProjectTreeModel *treeModel() { return &m_model; }
+    const ProjectPopups &popups() const { return m_popups; }
 
     void CreateSpecialFolders();
     // Builds the tree from the store; shows the Load Error message when loading stopped.
@@ -35,13 +40,12 @@ public:
 
     ProjectNode *currentNode() const { return m_current; }
     void setCurrentNode(ProjectNode *node) { m_current = node; }
-    ProjectNode *nodeOf(const QTreeWidgetItem *item) const;
-    QTreeWidgetItem *itemOf(const ProjectNode *node) const { return m_items.value(node, nullptr); }
-    QIcon imageIcon(int image) const;
+    QModelIndex indexOf(const ProjectNode *node) const { return m_model.indexOf(node); }
+    ProjectNode *nodeAt(const QPoint &viewportPos) const;
 
     // Chooses the popup for a node and prepares its items and default; nullptr when it has none.
     QMenu *preparePopup(ProjectNode *node);
-    QMenu *dragPopup() const { return m_popDrag; }
+    QMenu *dragPopup() const { return m_popups.drag; }
 
     // The pane's events.
     void nodeClick(ProjectNode *node);
@@ -52,26 +56,15 @@ public:
     // Adds files dropped from the file manager to the target's folder.
     void dropFiles(ProjectNode *target, const QStringList &paths);
 
-    // Commands; all act on the current node.
-    void OpenInEditor();
-    void OpenWithAssociation();
-    void InsertFile();
-    void RemoveNode();
-    void DeleteFile();
-    void RemoveFolder();
-    void ClearFolder();
-    void DeleteFilesInRemoved();
-    void SortFolder();
-    void AddFile();
-    void NewHtmlFile();
-    void NewProjectFolder();
-    void NewSubFolder();
-    void ExpandOrCollapse();
-    void UploadSettings();
-    void DragCopy();
-    void DragMove();
-
     static constexpr char kNodeMime[] = "application/x-tagwright-project-node";
+
+signals:
+    // A text for the first panel of the status bar.
+    void statusChanged(const QString &text);
+    // The options dialog should open at this page once the current event has finished.
+    void optionsRequested(int page);
+    // The file should be inserted at the caret of the document.
+    void fileInsertRequested(const QString &path);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -82,43 +75,42 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
-    void createImages();
-    void createPopups();
-    QAction *popupItem(QMenu *menu, const char *name, const QString &caption, void (ProjectView::*command)() = nullptr);
-    void showPopup(QMenu *menu, const QPoint &globalPos);
-    static void setDefaultItem(QMenu *menu, QAction *action);
+    void connectPopups();
+    void connectTree();
     bool isNodeDrag(const QDropEvent *event) const;
 
-    // Keeping the widget in step with the tree.
-    QTreeWidgetItem *makeItem(ProjectNode *node);
-    void onNodeAdded(ProjectNode *node);
-    void onNodeAboutToBeRemoved(ProjectNode *node);
-    void onNodeChanged(ProjectNode *node);
-    void onCleared();
+    // Keeping the view's open folders and selection in step with the tree.
+    void followExpansion(const QModelIndex &index);
+    void followAllExpansions();
+    void onViewExpanded(const QModelIndex &index, bool expanded);
     void onSelectRequested(ProjectNode *node);
-    void rebuildItems();
-    void forgetItems(ProjectNode *node);
-    static void deleteItem(QTreeWidgetItem *item);
-    void clearItems();
-    void onItemExpanded(QTreeWidgetItem *item, bool expanded);
-    void onItemChanged(QTreeWidgetItem *item);
+    void forget(const ProjectNode *removed);
 
-    ProjectNode *nodeAt(const QPoint &viewportPos) const;
     ProjectNode *selectedNode() const;
     void startLabelEdit(ProjectNode *node, double pauseSeconds);
     void status(const QString &text);
     QString associations() const;
 
-    Workspace &m_ws;
+    // Commands of the popups; all act on the current node.
+    void OpenInEditor();
+    void NewHtmlFile();
+    void NewProjectFolder();
+    void NewSubFolder();
+    void RemoveNode();
+    void RemoveFolder();
+    void SortFolder();
+    void ExpandOrCollapse();
+    void UploadSettings();
+
+    DocumentSession *m_document;
+    Settings *m_settings;
     ProjectTree m_tree;
     ProjectStore m_store;
-    QHash<const ProjectNode *, QTreeWidgetItem *> m_items;
-    QList<QIcon> m_images; // index 0 unused, 1..11 built in
+    ProjectTreeModel m_model;
+    ProjectPopups m_popups;
     bool m_syncing = false;
-    bool m_bulk = false;
 
     ProjectNode *m_current = nullptr;
     ProjectNode *m_press = nullptr;
@@ -128,12 +120,6 @@ private:
     bool m_dragged = false;
     bool m_doubleClicked = false;
     QString m_dragSourceKey;
-    QString m_pendingSelect;
-
-    QMenu *m_popHTML = nullptr;
-    QMenu *m_popProjectFolder = nullptr;
-    QMenu *m_popGeneral = nullptr;
-    QMenu *m_popDrag = nullptr;
 };
 
 } // namespace tw

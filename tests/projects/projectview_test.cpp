@@ -2,7 +2,6 @@
 
 #include "app/mainwindow.h"
 #include "document/documentsession.h"
-#include "document/workspace.h"
 #include "platform/editorcontrol.h"
 #include "projects/projectview.h"
 #include "util/textcodec.h"
@@ -56,21 +55,22 @@ protected:
     QAction *item(const char *name) const { return view->findChild<QAction *>(QLatin1String(name)); }
     QPoint at(const char *key) const
     {
-        QTreeWidgetItem *i = view->itemOf(n(key));
-        view->scrollToItem(i);
-        return view->visualItemRect(i).center();
+        const QModelIndex i = view->indexOf(n(key));
+        view->scrollTo(i);
+        return view->visualRect(i).center();
     }
     void click(const char *key, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseClick(view->viewport(), button, {}, at(key));
     }
     QString status() const { return w->statusText(); }
-    QStringList itemTexts(QTreeWidgetItem *parent = nullptr) const
+    // The labels the pane shows under a node (the top level without one).
+    QStringList itemTexts(const char *key = nullptr) const
     {
         QStringList texts;
-        const int count = parent ? parent->childCount() : view->topLevelItemCount();
-        for (int i = 0; i < count; ++i)
-            texts << (parent ? parent->child(i) : view->topLevelItem(i))->text(0);
+        const QModelIndex parent = key ? view->indexOf(n(key)) : QModelIndex();
+        for (int i = 0; i < view->model()->rowCount(parent); ++i)
+            texts << view->model()->index(i, 0, parent).data().toString();
         return texts;
     }
 
@@ -81,14 +81,14 @@ protected:
 TEST_F(Pane, ShowsTheStoreAndWritesItBackAtShutdown)
 {
     EXPECT_EQ(itemTexts(), QStringList({"Recent Files", "Home page", "Removed"}));
-    EXPECT_EQ(itemTexts(view->topLevelItem(1)), QStringList({"Old pages", "Publish", "index.htm", "notes.txt"}));
-    EXPECT_EQ(itemTexts(view->topLevelItem(0)), QStringList({"index.htm"}));
+    EXPECT_EQ(itemTexts("new1"), QStringList({"Old pages", "Publish", "index.htm", "notes.txt"}));
+    EXPECT_EQ(itemTexts("import"), QStringList({"index.htm"}));
 
     // Opening a file records it under Recent Files (once).
     const QString other = writeFile(QStringLiteral("other.htm"), "x");
     prompts.answerFile(other);
     w->findChild<QAction *>(QStringLiteral("mnuOpen"))->trigger();
-    EXPECT_EQ(itemTexts(view->topLevelItem(0)), QStringList({"index.htm", "other.htm"}));
+    EXPECT_EQ(itemTexts("import"), QStringList({"index.htm", "other.htm"}));
 
     w->close();
     const QByteArray stored = readFile(path(QStringLiteral("projects.dat")));
@@ -139,6 +139,32 @@ TEST_F(Pane, PopupsByNodeKind)
     view->findChild<QMenu *>(QStringLiteral("popHTML"))->close();
 }
 
+// The open folders are part of the tree: a command that opens one opens it in the pane, and a
+// folder the user opens in the pane is open in the tree; an empty one stays shut.
+TEST_F(Pane, ExpansionFollowsTheTreeBothWays)
+{
+    const QModelIndex project = view->indexOf(n("new1"));
+    for (bool open : {true, false, true}) {
+        view->setCurrentNode(n("new1"));
+        if (n("new1")->expanded != open)
+            item("popExpand")->trigger();
+        EXPECT_EQ(view->isExpanded(project), open);
+    }
+    view->collapse(project);
+    EXPECT_FALSE(n("new1")->expanded);
+    view->expand(project);
+    EXPECT_TRUE(n("new1")->expanded);
+    const QModelIndex empty = view->indexOf(n("new1sub1"));
+    view->expand(empty);
+    EXPECT_FALSE(view->isExpanded(empty));
+    EXPECT_FALSE(n("new1sub1")->expanded);
+    EXPECT_EQ(status(), QStringLiteral("No Files in folder"));
+    // A reload keeps what the tree holds open.
+    view->tree().beginUpdate();
+    view->tree().endUpdate();
+    EXPECT_TRUE(view->isExpanded(view->indexOf(n("new1"))));
+}
+
 TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
 {
     click("new1notes.txt");
@@ -149,7 +175,7 @@ TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
     click("new1notes.txt");
     EXPECT_EQ(status(), QStringLiteral("File no longer exists."));
     EXPECT_FALSE(n("new1notes.txt"));
-    EXPECT_EQ(itemTexts(view->topLevelItem(1)), QStringList({"Old pages", "Publish", "index.htm"}));
+    EXPECT_EQ(itemTexts("new1"), QStringList({"Old pages", "Publish", "index.htm"}));
     // Right-clicking a missing file drops it too, and shows no popup for the node that moves up
     // under the mouse in its place (Removed here).
     QFile::remove(page);
@@ -168,16 +194,16 @@ TEST_F(Pane, ClickShowsSizeOrDropsAMissingFile)
 TEST_F(Pane, DeleteKeyAndFileDeletion)
 {
     for (const char *special : {"import", "trash", "new1publish"}) {
-        view->setCurrentItem(view->itemOf(n(special)));
+        view->setCurrentIndex(view->indexOf(n(special)));
         QTest::keyClick(view, Qt::Key_Delete);
         EXPECT_TRUE(n(special)) << special;
     }
-    view->setCurrentItem(view->itemOf(n("new1index.htm")));
+    view->setCurrentIndex(view->indexOf(n("new1index.htm")));
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_FALSE(n("new1index.htm"));
     EXPECT_TRUE(n("trashindex.htm"));
 
-    view->setCurrentItem(view->itemOf(n("new1")));
+    view->setCurrentIndex(view->indexOf(n("new1")));
     prompts.answerMessage(Prompts::Ok);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("There has to be at least 1 project folder.."));
@@ -207,41 +233,40 @@ TEST_F(Pane, DeleteKeyAndFileDeletion)
     EXPECT_TRUE(n("trash")->children.isEmpty());
 }
 
-TEST_F(Pane, OnlyFoldersAreRenamedAndNeverToNothing)
-{
-    QTreeWidgetItem *project = view->itemOf(n("new1"));
-    project->setText(0, QStringLiteral("   "));
-    EXPECT_EQ(project->text(0), QStringLiteral("Home page"));
-    project->setText(0, QStringLiteral("My site"));
-    EXPECT_EQ(n("new1")->text, QStringLiteral("My site"));
-    EXPECT_TRUE(project->flags() & Qt::ItemIsEditable);
-    for (const char *key : {"new1index.htm", "new1publish", "import", "trash"})
-        EXPECT_FALSE(view->itemOf(n(key))->flags() & Qt::ItemIsEditable) << key;
-}
-
-// A label pasted with line breaks would split its line in the store and lose the folder's
-// contents at the next start; it is refused like an empty one.
+// Which labels are taken is the model's (projecttreemodel_test); here a person renames through
+// the pane's label editor.
 TEST_F(Pane, LabelsOfSeveralLinesAreRefused)
 {
-    QTreeWidgetItem *project = view->itemOf(n("new1"));
-    for (const char16_t *text : {u"Two\nlines", u"Two\r\nlines", u"Two\rlines", u"Two\u2028lines", u"Two\vlines"}) {
-        project->setText(0, QString::fromUtf16(text));
-        EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
-        EXPECT_EQ(project->text(0), QStringLiteral("Home page"));
-    }
+    const QModelIndex project = view->indexOf(n("new1"));
     // The way a person does it: paste into the label editor and press Enter.
-    view->editItem(project);
+    view->edit(project);
     auto *editor = view->viewport()->findChild<QLineEdit *>();
     ASSERT_TRUE(editor);
     QApplication::clipboard()->setText(QStringLiteral("Pasted\nname"));
     editor->selectAll();
     editor->paste();
     QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over from the event loop
     EXPECT_EQ(n("new1")->text, QStringLiteral("Home page"));
+    EXPECT_EQ(project.data().toString(), QStringLiteral("Home page"));
+    // Enter on a folder starts its label editor; a file's label is never edited.
+    EXPECT_FALSE(view->indexWidget(project)); // the editor has closed
+    const QModelIndex file = view->indexOf(n("new1index.htm"));
+    view->setCurrentIndex(file);
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_FALSE(view->indexWidget(file));
+    view->setCurrentIndex(project);
+    QTest::keyClick(view, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(view->indexWidget(project));
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("My site"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(n("new1")->text, QStringLiteral("My site"));
 
     w->close();
     const QByteArray stored = readFile(path(QStringLiteral("projects.dat")));
-    EXPECT_TRUE(stored.contains("[new1]\r\nChildren=4\r\nTEXT=Home page\r\n1=new1sub1\r\n")) << stored.constData();
+    EXPECT_TRUE(stored.contains("[new1]\r\nChildren=4\r\nTEXT=My site\r\n1=new1sub1\r\n")) << stored.constData();
 }
 
 TEST_F(Pane, DoubleClickOpensPagesAndInsertFileDecodesLikeTheDocument)
@@ -344,7 +369,7 @@ TEST_F(Pane, FilesFromTheFileManagerAreTakenAsCopies)
     QDragMoveEvent move(where.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &move);
     EXPECT_TRUE(move.isAccepted());
-    EXPECT_EQ(view->currentItem(), view->itemOf(n("new1sub1")));
+    EXPECT_EQ(view->currentIndex(), view->indexOf(n("new1sub1")));
     QDropEvent drop(where, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &drop);
     // The file manager must never be told to move (and so delete) the user's file.
@@ -378,7 +403,17 @@ TEST_F(Pane, NewFilesAndFolders)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("fresh.htm - Tagwright *BETA*"));
     EXPECT_TRUE(n("new1fresh.htm"));
 
+    // A new folder is selected and its label editor opens, so the user can type its name.
     item("popNewProject2")->trigger();
+    const QModelIndex second = view->indexOf(n("new2"));
+    EXPECT_EQ(view->currentIndex(), second);
+    EXPECT_TRUE(view->indexWidget(second));
+    view->setCurrentNode(n("new1notes.txt"));
+    item("popNewSub2")->trigger(); // of the file's folder
+    ProjectNode *sub = n("new1sub2");
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(view->currentIndex(), view->indexOf(sub));
+    EXPECT_TRUE(view->indexWidget(view->indexOf(sub)));
     item("popNewProject2")->trigger();
     EXPECT_EQ(n("new3")->text, QStringLiteral("New Project 3"));
     EXPECT_EQ(view->tree().topLevel().at(3)->key, QStringLiteral("new3"));
@@ -406,7 +441,7 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
         EXPECT_TRUE(prompts.asked.first().text.startsWith(
             QLatin1String("An error occured while trying to load your project profile...")));
         auto *view = w.findChild<ProjectView *>(QStringLiteral("project"));
-        EXPECT_EQ(view->topLevelItemCount(), 3); // Recent Files, Mine, Removed
+        EXPECT_EQ(view->model()->rowCount(), 3); // Recent Files, Mine, Removed
         // The copy is kept at once, and the status bar says so while the window is there to read.
         EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
         EXPECT_TRUE(w.statusText().contains(QLatin1String("projects.dat.bak"))) << w.statusText().toStdString();
@@ -414,6 +449,19 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
     }
     EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
     EXPECT_TRUE(readFile(path(QStringLiteral("projects.dat"))).contains("UserDefined=1"));
+}
+
+// A store without projects gets "New Project 1", selected in the pane once the tree is shown.
+TEST_F(PaneStart, AStoreWithoutProjectsGetsOneSelected)
+{
+    writeFile(QStringLiteral("projects.dat"), "[Settings]\r\nUserDefined=0\r\n");
+    ProjectView view(nullptr, nullptr);
+    view.CreateSpecialFolders();
+    view.LoadProjectView();
+    ProjectNode *project = view.tree().node(QStringLiteral("new1"));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(view.model()->rowCount(view.indexOf(project)), 1); // its Publish folder
+    EXPECT_EQ(view.currentIndex(), view.indexOf(project));
 }
 
 // When the copy cannot be made, the store is left as it is and the user is told, at start-up and
@@ -450,15 +498,16 @@ TEST_F(PaneStart, DeeplyNestedStoreLoadsShowsAndSaves)
              + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
              + (i < 20000 ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
     writeFile(QStringLiteral("projects.dat"), s);
-    Workspace ws;
-    ProjectView view(ws);
+    ProjectView view(nullptr, nullptr);
     view.CreateSpecialFolders();
     view.LoadProjectView();
     view.resize(300, 300);
     view.show();
     QApplication::processEvents();
     EXPECT_EQ(view.tree().size(), 20000 + 4);
-    ASSERT_TRUE(view.itemOf(view.tree().node(QStringLiteral("newa20000leaf.htm"))));
+    const QModelIndex leaf = view.indexOf(view.tree().node(QStringLiteral("newa20000leaf.htm")));
+    ASSERT_TRUE(leaf.isValid());
+    EXPECT_EQ(leaf.parent(), view.indexOf(view.tree().node(QStringLiteral("newa20000"))));
     view.SaveProjectView();
     view.CreateSpecialFolders();
     view.LoadProjectView();
@@ -480,9 +529,8 @@ TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
              + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
              + (i < kDepth ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
     writeFile(QStringLiteral("projects.dat"), s);
-    Workspace ws;
     {
-        ProjectView view(ws);
+        ProjectView view(nullptr, nullptr);
         view.CreateSpecialFolders();
         view.LoadProjectView();
         view.resize(300, 300);
@@ -491,7 +539,7 @@ TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
         ASSERT_EQ(view.tree().size(), kDepth + 4);
     }
     {
-        ProjectView view(ws);
+        ProjectView view(nullptr, nullptr);
         view.CreateSpecialFolders();
         ProjectTree &tree = view.tree();
         const auto chain = [&tree](const QString &top) {
@@ -500,12 +548,14 @@ TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
                 n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
         };
         chain(QStringLiteral("new1"));
-        ASSERT_TRUE(view.itemOf(tree.node(QStringLiteral("new1") + QString::number(kDepth - 1))));
+        const QModelIndex deepest = view.indexOf(tree.node(QStringLiteral("new1") + QString::number(kDepth - 1)));
+        ASSERT_TRUE(deepest.isValid());
+        EXPECT_EQ(view.model()->rowCount(deepest.parent()), 1);
         tree.remove(tree.node(QStringLiteral("new11")));
-        EXPECT_EQ(view.itemOf(tree.node(QStringLiteral("new1")))->childCount(), 0);
+        EXPECT_EQ(view.model()->rowCount(view.indexOf(tree.node(QStringLiteral("new1")))), 0);
         chain(QStringLiteral("new2"));
         view.CreateSpecialFolders();
-        EXPECT_EQ(view.topLevelItemCount(), 2);
+        EXPECT_EQ(view.model()->rowCount(), 2);
     }
 }
 } // namespace
