@@ -63,6 +63,7 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
+	@sh scripts/deps.sh bench
 	cmake --build $(BUILD_DIR) --target benchmarks
 	sh bench/run.sh $(BUILD_DIR)
 

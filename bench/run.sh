@@ -1,11 +1,26 @@
 #!/bin/sh
-# Runs every benchmark that was built, one after another, on the offscreen platform.
+# Runs every benchmark that was built, then the real program beside its peers (bench/peers.py).
+# Figures go to standard output and, one JSON object per line, to $BUILD_DIR/bench/results.jsonl.
+# A benchmark that is missing or fails is reported; the run still ends with 0 once all were tried.
 BUILD_DIR=${1:-build}
 export QT_QPA_PLATFORM=offscreen
-status=0
-for b in "$BUILD_DIR"/bench/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" || status=1
+RESULTS="$BUILD_DIR/bench/results.jsonl"
+: > "$RESULTS"
+export TW_BENCH_JSON="$(cd "$(dirname "$RESULTS")" && pwd)/$(basename "$RESULTS")"
+failed=""
+for name in bench_document bench_replaceall bench_projects bench_colour bench_search bench_editing; do
+  b="$BUILD_DIR/bench/$name"
+  echo "== $name"
+  if [ ! -x "$b" ] || [ -d "$b" ]; then
+    echo "  not built"
+    failed="$failed $name(missing)"
+    continue
+  fi
+  "$b" || failed="$failed $name(exit $?)"
 done
-exit $status
+echo "== beside the peers"
+python3 "$(dirname "$0")/peers.py" "$BUILD_DIR" --json "$TW_BENCH_JSON" || failed="$failed peers(exit $?)"
+echo
+echo "Figures: $RESULTS"
+[ -z "$failed" ] || echo "Not measured:$failed"
+exit 0

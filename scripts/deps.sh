@@ -9,6 +9,8 @@ dbus dbus-x11 gnome-keyring
 python3 highlight time
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base"
+# `deps.sh bench`: also the peers the benchmarks measure the program beside, and a window manager.
+[ "${1:-}" = bench ] && PACKAGES="$PACKAGES geany twm sed"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
