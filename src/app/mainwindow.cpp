@@ -309,7 +309,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
 {
     WaitCursor wait(WaitCursor::ArrowWait);
     m_ws.action("mnuPaste")->setText(QStringLiteral("&Paste\tCtrl+V"));
-    m_tips = new TagTips(m_ws, this); // loaded hidden
+    m_tips = new TagTips(m_rich, &m_settings, this, this); // loaded hidden
     m_ws.tips = m_tips;
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)

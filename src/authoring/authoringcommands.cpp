@@ -46,7 +46,8 @@ QString menuCaption(const QString &plain)
 
 AuthoringCommands::AuthoringCommands(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
 {
-    m_coder = new ColourCoder(ws, this);
+    m_coder = new ColourCoder(ws.rich, ws.document, this);
+    connect(m_coder, &ColourCoder::statusChanged, this, [this](const QString &text) { m_ws.showStatus(text); });
     createHtmlMenu();
     createTagToolbar();
     connectCustomTagsMenu();

@@ -8,7 +8,6 @@
 #include "util/utility.h"
 #include "workspace.h"
 
-#include <Qsci/qscicommandset.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,18 +61,8 @@ EditCommands::EditCommands(Workspace &workspace, QObject *parent) : QObject(pare
     EditorControl *rich = m_ws.rich;
     // These keys belong to the Edit menu, not to the editor's own key map (which would cut a line
     // on Ctrl+L and lower the case on Ctrl+U).
-    QsciCommandSet *keys = rich->standardCommands();
-    for (const QKeyCombination combo : {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C,
-                                        Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_L,
-                                        Qt::CTRL | Qt::Key_G}) {
-        const int key = combo.toCombined();
-        while (QsciCommand *command = keys->boundTo(key)) {
-            if (command->key() == key)
-                command->setKey(0);
-            else
-                command->setAlternateKey(0);
-        }
-    }
+    rich->releaseKeys({Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_A,
+                       Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_G});
     connect(rich, &EditorControl::keyDown, this, &EditCommands::onKeyDown);
     connect(rich, &EditorControl::mouseUp, this, &EditCommands::onMouseUp);
     // The menu key asks for the same menu; a right button waits for its release (onMouseUp).

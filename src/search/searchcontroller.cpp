@@ -54,7 +54,7 @@ bool SearchController::findNext()
 {
     EditorControl *rich = m_ws.rich;
     // Worked in buffer positions: converting to characters costs time along very long lines.
-    const qsizetype from = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    const qsizetype from = rich->selByteEnd();
     m_last.start = qint32(qMin<qsizetype>(rich->byteToChar(from), INT_MAX));
     if (m_last.text.isEmpty())
         return false;
@@ -66,7 +66,7 @@ bool SearchController::findNext()
         m_last.text.clear();
         return false;
     }
-    rich->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)match.start, (long)match.end);
+    rich->setByteSelection(match.start, match.end);
     return true;
 }
 
