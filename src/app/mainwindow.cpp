@@ -10,7 +10,7 @@
 #include "projects/projectview.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/utility.h"
 #include "windowplacement.h"
 

@@ -4,7 +4,7 @@
 #include "document/documentcodec.h"
 #include "document/documentsession.h"
 #include "platform/editorcontrol.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/textcodec.h"
 
 #include <QCoreApplication>

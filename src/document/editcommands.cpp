@@ -3,7 +3,7 @@
 #include "gotoline.h"
 #include "platform/editorcontrol.h"
 #include "settings/settings.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/textcodec.h"
 #include "util/utility.h"
 #include "workspace.h"

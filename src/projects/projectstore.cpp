@@ -2,7 +2,7 @@
 
 #include "projecttree.h"
 #include "platform/apppaths.h"
-#include "util/shell.h"
+#include "desktop/shell.h"
 #include "util/utility.h"
 
 #include <QFile>
