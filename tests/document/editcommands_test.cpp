@@ -32,23 +32,6 @@ protected:
         WindowTest::SetUp();
         QApplication::clipboard()->clear();
     }
-    // Text with `[` and `]` marking the selection, e.g. "a[bc]d".
-    void setMarked(const QString &marked)
-    {
-        const qsizetype open = marked.indexOf(QLatin1Char('['));
-        const qsizetype close = marked.indexOf(QLatin1Char(']'));
-        QString text = marked;
-        text.remove(close, 1).remove(open, 1);
-        rich->setDocumentBytes(text.toUtf8());
-        rich->setSelection(open, close - open - 1);
-    }
-    QString marked() const
-    {
-        QString text = QString::fromUtf8(rich->documentBytes());
-        text.insert(rich->selStart() + rich->selLength(), QLatin1Char(']'));
-        text.insert(rich->selStart(), QLatin1Char('['));
-        return text;
-    }
     void openEditMenu() { emit w->findChild<QMenu *>(QStringLiteral("mnuEdit"))->aboutToShow(); }
 
 };
