@@ -192,7 +192,7 @@ TEST_F(AuthoringWindowTest, TagToolbar)
 TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
 {
     w->show();
-    TagTips *tips = w->workspace().tips;
+    auto *tips = w->findChild<TagTips *>();
     ASSERT_TRUE(tips);
     tips->ShowTipAtCaret(QStringLiteral("<B>bold</B>"));
     ASSERT_TRUE(tips->isShown());
