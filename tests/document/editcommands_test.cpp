@@ -258,9 +258,7 @@ TEST_F(EditCommandsTest, WindowStateAndWordWrapSurviveARestart)
     action("mnuViewToolbar2")->trigger();
     action("mnuWordWrap")->trigger();
     ASSERT_TRUE(w->close());
-    w = std::make_unique<MainWindow>();
-    w->startUp(QString());
-    w->show();
+    startWindow(true);
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("Status"))->isHidden());
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("TagToolbar"))->isHidden());
     EXPECT_FALSE(action("mnuStatusBar")->isChecked());
