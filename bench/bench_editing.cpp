@@ -41,7 +41,7 @@ void benchUpperCase(MainWindow &window, const QString &dir, qint64 megabytes)
     });
     QFile::remove(path);
 
-    rich->SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+    rich->selectAll();
     QAction *upper = window.findChild<QAction *>(QStringLiteral("mnuUpperCase"));
     const qint64 before = bench::rssKb();
     bench::resetPeak();
@@ -71,7 +71,7 @@ Typing typeInto(MainWindow &window, const QByteArray &doc, int keys)
     EditorControl *rich = window.rich();
     rich->setDocumentBytes(doc);
     const long middle = long(doc.indexOf('\n') > 0 ? doc.indexOf('\n') / 2 : doc.size() / 2);
-    rich->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, (unsigned long)middle);
+    rich->setByteSelection(middle, middle);
     rich->setFocus();
     rich->viewport()->repaint();
     QApplication::processEvents();

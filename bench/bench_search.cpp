@@ -31,7 +31,7 @@ Timing measure(MainWindow &window, SearchController &search, const QString &text
                bool matchCase, qint64 from, int count)
 {
     EditorControl *rich = window.rich();
-    rich->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)from, (long)from);
+    rich->setByteSelection(from, from);
     search.lastSearch().text = text;
     search.lastSearch().matchCase = matchCase;
     search.lastSearch().wholeWord = false;
@@ -39,13 +39,13 @@ Timing measure(MainWindow &window, SearchController &search, const QString &text
     QList<qint64> starts;
     const double all = bench::seconds([&] {
         for (int i = 0; i < count; ++i) {
-            starts << rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+            starts << rich->selByteEnd();
             if (!search.findNext())
                 break;
         }
     });
     t.perSearch = all / count;
-    const qint64 end = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    const qint64 end = rich->selByteEnd();
     t.distance = (end - starts.first()) / count;
 
     const QByteArrayView buffer = rich->documentView();

@@ -11,7 +11,7 @@
 #include "projects/projectview.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/utility.h"
 #include "windowplacement.h"
 
@@ -55,7 +55,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Tagwright"));
     setWindowTitle(QStringLiteral("Tagwright *BETA*"));
-    m_ws.window = this;
     m_central = new QWidget(this);
     m_central->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_central);
@@ -87,12 +86,6 @@ void MainWindow::createEditor()
     m_rich = new EditorControl(m_central);
     m_rich->setObjectName(QStringLiteral("Rich"));
     m_doc = new DocumentSession(m_rich, &m_settings, this);
-    m_ws.rich = m_rich;
-    m_ws.document = m_doc;
-    m_ws.settings = &m_settings;
-    m_ws.showStatus = [this](const QString &t) { showStatus(t); };
-    m_ws.layout = [this] { layoutParts(); };
-    m_ws.deferCommand = [this](const QString &tag) { deferCommand(tag); };
 }
 
 void MainWindow::createActions()
@@ -290,12 +283,12 @@ void MainWindow::createProjectPane()
 void MainWindow::createCommands()
 {
     m_edit = new EditCommands(m_rich, &m_settings, m_actions.edit, m_editMenu, this, this);
-    m_ws.edit = m_edit;
     connect(m_projectView, &ProjectView::fileInsertRequested, m_edit, &EditCommands::insertFile);
     connect(m_edit, &EditCommands::aboutToShowPopup, this, &MainWindow::updateActions);
     m_search = new SearchController(m_rich, m_actions.search, this, this);
     connect(m_search, &SearchController::lastSearchChanged, this, &MainWindow::updateActions);
-    m_coder = new ColourCoder(m_ws, this);
+    m_coder = new ColourCoder(m_rich, m_doc, this);
+    connect(m_coder, &ColourCoder::statusChanged, this, &MainWindow::showStatus);
     AuthoringPlaces places;
     places.htmlMenu = m_htmlMenu;
     places.customTagsMenu = m_customTagsMenu;
@@ -388,8 +381,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     WaitCursor wait(WaitCursor::ArrowWait);
     m_actions.edit.paste->setText(QStringLiteral("&Paste\tCtrl+V"));
     // The tag popup exists before anything can move the caret, and stays hidden until asked for.
-    m_tips = new TagTips(m_ws, this);
-    m_ws.tips = m_tips;
+    m_tips = new TagTips(m_rich, &m_settings, this, this);
     // Settings before anything that shows them: fonts, colours, which parts are visible.
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
@@ -403,7 +395,6 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     m_authoring->LoadMenuFonts();
     m_authoring->LoadMenuTags();
     m_quoteChar = QStringLiteral("\"");
-    m_ws.quoteChar = m_quoteChar;
     m_authoring->setQuoteChar(m_quoteChar);
     // The special folders first: the stored projects are placed under them.
     m_projectView->CreateSpecialFolders();

@@ -2,7 +2,6 @@
 
 #include "authoring/authoringcommands.h"
 #include "document/editcommands.h"
-#include "document/workspace.h"
 #include "search/searchcontroller.h"
 #include "settings/settings.h"
 
@@ -60,7 +59,6 @@ public:
     // `commandLineProblem` why a path that was given cannot be used (shown instead of opening it).
     void startUp(const QString &commandLine, const QString &commandLineProblem = QString());
 
-    Workspace &workspace() { return m_ws; }
     const MainActions &actions() const { return m_actions; }
     TagTips *tagTips() const { return m_tips; }
     EditorControl *rich() const { return m_rich; }
@@ -107,7 +105,6 @@ private:
     void addRecentFile(const QString &path);
     QMenu *addMenu(const char *name, const QString &caption);
 
-    Workspace m_ws;
     MainActions m_actions;
     QShortcut *m_saveKey = nullptr;
     QMenu *m_fileMenu = nullptr, *m_editMenu = nullptr, *m_viewMenu = nullptr, *m_htmlMenu = nullptr;

@@ -2,7 +2,7 @@
 
 #include "settings/settings.h"
 #include "util/inifile.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,9 +3,8 @@
 #include "colourcoding.h"
 #include "document/documentcodec.h"
 #include "document/documentsession.h"
-#include "document/workspace.h"
 #include "platform/editorcontrol.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/textcodec.h"
 
 #include <QCoreApplication>
@@ -17,9 +16,6 @@ namespace {
 
 constexpr qint64 kProgressIntervalMs = 40;
 
-// Colours of the RTF colour table for the numbers in use, as Scintilla's 0xBBGGRR.
-int bgr(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
 QElapsedTimer &clock()
 {
     static QElapsedTimer timer;
@@ -30,33 +26,27 @@ QElapsedTimer &clock()
 
 } // namespace
 
-ColourCoder::ColourCoder(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+ColourCoder::ColourCoder(EditorControl *rich, DocumentSession *document, QObject *parent)
+    : QObject(parent), m_rich(rich), m_document(document)
 {
-    connect(ws.rich, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
-                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
-                    onInserted(position, length);
-            });
+    connect(rich, &EditorControl::textInserted, this, &ColourCoder::onInserted);
 }
 
-void ColourCoder::onInserted(int position, int length)
+void ColourCoder::onInserted(qsizetype position, qsizetype length)
 {
     if (!m_coloured || m_running || length <= 0)
         return;
-    EditorControl *rich = m_ws.rich;
-    const long total = rich->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    if (length >= total) {
+    if (length >= m_rich->documentByteLength()) {
         m_coloured = false; // the whole content was replaced: it shows uncoloured
         return;
     }
     // Text typed into coloured text takes the look of the text before it (after it at the start),
     // as in a rich-text editor; it is not classified until the next colouring.
-    const long neighbour = position > 0 ? position - 1 : position + length;
-    const int style = int(rich->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)neighbour));
+    const qsizetype neighbour = position > 0 ? position - 1 : position + length;
+    const int style = m_rich->styleAt(neighbour);
     if (style == 0)
         return;
-    rich->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)position, 0L);
-    rich->SendScintilla(QsciScintillaBase::SCI_SETSTYLING, (unsigned long)length, (long)style);
+    m_rich->setStyle(position, length, style);
 }
 
 QByteArray ColourCoder::sourceBytes(const QByteArray &editorBytes, int encoding, bool *mapped)
@@ -113,31 +103,17 @@ QByteArray ColourCoder::editorStyles(const QByteArray &source, QByteArray colour
 
 void ColourCoder::defineStyles()
 {
-    EditorControl *rich = m_ws.rich;
-    const long fore = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT);
-    const long back = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT);
-    const long bold = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, QsciScintillaBase::STYLE_DEFAULT);
-    const long italic = rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETITALIC, QsciScintillaBase::STYLE_DEFAULT);
-    QByteArray face(256, '\0');
-    rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, QsciScintillaBase::STYLE_DEFAULT, face.data());
-    face.truncate(qstrlen(face.constData()));
-
-    const struct { int style; int colour; } styles[] = {
-        {ColourCoding::Plain, bgr(0, 0, 0)},
-        {ColourCoding::Tag, bgr(0, 0, 127)},
-        {ColourCoding::Script, bgr(0, 127, 0)},
-        {ColourCoding::Comment, bgr(127, 127, 127)},
-        {kAutomaticStyle, int(fore)},
+    // The colours of the RTF colour table for the numbers in use; text before the first switch
+    // keeps the editor's own colour.
+    const struct { int style; QColor colour; } styles[] = {
+        {ColourCoding::Plain, QColor(0, 0, 0)},
+        {ColourCoding::Tag, QColor(0, 0, 127)},
+        {ColourCoding::Script, QColor(0, 127, 0)},
+        {ColourCoding::Comment, QColor(127, 127, 127)},
+        {kAutomaticStyle, QColor()},
     };
-    for (const auto &s : styles) {
-        if (!face.isEmpty())
-            rich->SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, s.style, face.constData());
-        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETSIZE, s.style, kPointSize);
-        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, s.style, bold);
-        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETITALIC, s.style, italic);
-        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, s.style, s.colour);
-        rich->SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, s.style, back);
-    }
+    for (const auto &s : styles)
+        m_rich->defineStyle(s.style, s.colour, kPointSize);
 }
 
 void ColourCoder::progress(qsizetype chunk)
@@ -148,7 +124,7 @@ void ColourCoder::progress(qsizetype chunk)
     if (chunk > 0 && now - m_lastProgress < kProgressIntervalMs)
         return;
     m_lastProgress = now;
-    m_ws.showStatus(QStringLiteral("Re-Coloring Text..") + QString(chunk + 1, QLatin1Char('.')));
+    emit statusChanged(QStringLiteral("Re-Coloring Text..") + QString(chunk + 1, QLatin1Char('.')));
     // Typing and commands wait until the colouring is done; painting goes on.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -157,20 +133,20 @@ void ColourCoder::ReColor()
 {
     if (m_running)
         return;
-    EditorControl *rich = m_ws.rich;
-    DocumentSession *doc = m_ws.document;
+    EditorControl *rich = m_rich;
+    DocumentSession *doc = m_document;
     m_running = true;
     WaitCursor wait(WaitCursor::Wait);
     const qsizetype caret = rich->selStart();
     const bool dirty = doc->isDirty();
-    m_ws.showStatus(QStringLiteral("Re-Coloring text.."));
+    emit statusChanged(QStringLiteral("Re-Coloring text.."));
 
     // The text stays as it is while the window keeps painting: the editor is read-only for the
     // run, which also lets the conversion read the editor's own buffer without a copy.
-    const bool wasReadOnly = rich->SendScintilla(QsciScintillaBase::SCI_GETREADONLY) != 0;
-    rich->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, 1UL);
-    const auto *buffer = static_cast<const char *>(rich->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    const QByteArray editorBytes = QByteArray::fromRawData(buffer, rich->documentByteLength());
+    const bool wasReadOnly = rich->isReadOnly();
+    rich->setReadOnly(true);
+    const QByteArrayView buffer = rich->documentView();
+    const QByteArray editorBytes = QByteArray::fromRawData(buffer.data(), buffer.size());
     const int encoding = int(doc->encoding());
     bool mapped = false;
     const QByteArray source = sourceBytes(editorBytes, encoding, &mapped);
@@ -179,15 +155,13 @@ void ColourCoder::ReColor()
     // Pieces count characters: one per byte of 8-bit text, one per UTF-8 sequence otherwise.
     ColourCoding::convert(source, nullptr, &colours, [this](qsizetype chunk) { progress(chunk); },
                           mapped ? ColourCoding::Encoding::EightBit : ColourCoding::Encoding::Utf8);
-    m_ws.showStatus(QStringLiteral("Finished color formatting..."));
+    emit statusChanged(QStringLiteral("Finished color formatting..."));
 
     QByteArray styles = editorStyles(source, std::move(colours), encoding, mapped);
-    rich->SendScintilla(QsciScintillaBase::SCI_SETREADONLY, (unsigned long)wasReadOnly);
+    rich->setReadOnly(wasReadOnly);
     defineStyles();
     const qsizetype length = qMin<qsizetype>(styles.size(), rich->documentByteLength());
-    rich->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, 0UL, 0L);
-    if (length > 0)
-        rich->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)length, styles.constData());
+    rich->applyStyles(styles);
 
     wait.restore();
     m_coloured = length > 0;

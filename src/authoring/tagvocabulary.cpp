@@ -1,5 +1,7 @@
 #include "tagvocabulary.h"
 
+#include "util/colourvalue.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -19,8 +21,7 @@ QString ColourCode(quint32 value)
 
 QString ColourCode(const QColor &colour)
 {
-    const quint32 value = quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16);
-    return ColourCode(value);
+    return ColourCode(colourValue(colour.red(), colour.green(), colour.blue()));
 }
 
 const QList<NamedColour> &fixedColours()

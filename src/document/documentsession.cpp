@@ -4,8 +4,8 @@
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
-#include "util/screen.h"
-#include "util/shell.h"
+#include "desktop/screen.h"
+#include "desktop/shell.h"
 #include "util/filenames.h"
 #include "util/utility.h"
 

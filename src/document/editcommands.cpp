@@ -3,11 +3,10 @@
 #include "gotoline.h"
 #include "platform/editorcontrol.h"
 #include "settings/settings.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 #include "util/textcodec.h"
 #include "util/utility.h"
 
-#include <Qsci/qscicommandset.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,18 +43,8 @@ EditCommands::EditCommands(EditorControl *rich, Settings *settings, const EditAc
 
     // These keys belong to the Edit menu, not to the editor's own key map (which would cut a line
     // on Ctrl+L and lower the case on Ctrl+U).
-    QsciCommandSet *keys = rich->standardCommands();
-    for (const QKeyCombination combo : {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C,
-                                        Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_L,
-                                        Qt::CTRL | Qt::Key_G}) {
-        const int key = combo.toCombined();
-        while (QsciCommand *command = keys->boundTo(key)) {
-            if (command->key() == key)
-                command->setKey(0);
-            else
-                command->setAlternateKey(0);
-        }
-    }
+    rich->releaseKeys({Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_A,
+                       Qt::CTRL | Qt::Key_U, Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_G});
     connect(rich, &EditorControl::keyDown, this, &EditCommands::onKeyDown);
     connect(rich, &EditorControl::mouseUp, this, &EditCommands::onMouseUp);
     // The menu key asks for the same menu; a right button waits for its release (onMouseUp).

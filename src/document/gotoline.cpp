@@ -1,7 +1,7 @@
 #include "gotoline.h"
 
 #include "platform/editorcontrol.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,6 @@
 
 #include "tagcontext.h"
 #include "taghelp.h"
-#include "workspace.h"
 
 #include "platform/editorcontrol.h"
 #include "settings/settings.h"
@@ -120,13 +119,13 @@ bool TagPopup::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-TagTips::TagTips(Workspace &ws, QObject *parent) : QObject(parent), m_ws(ws)
+TagTips::TagTips(EditorControl *rich, const Settings *settings, QWidget *window, QObject *parent)
+    : QObject(parent), m_rich(rich), m_settings(settings)
 {
-    m_popup = new TagPopup(ws.rich, ws.settings, ws.window);
-    EditorControl *rich = ws.rich;
+    m_popup = new TagPopup(rich, settings, window);
     connect(rich, &EditorControl::keyDown, this, &TagTips::onKeyDown);
     connect(rich, &EditorControl::mouseDown, this, &TagTips::onMouseDown);
-    connect(rich, &QsciScintilla::selectionChanged, this, &TagTips::onSelectionChanged);
+    connect(rich, &EditorControl::selectionChanged, this, &TagTips::onSelectionChanged);
     // The popup floats above every window; it belongs to the editor only while the program is in use.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
@@ -169,15 +168,10 @@ void TagTips::ShowTipAtCaret(const QString &text)
     m_tipText = text;
     if (!m_popup || (isShown() && m_popup->text() == text))
         return;
-    EditorControl *rich = m_ws.rich;
-    const long pos = rich->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
-    const int x = int(rich->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos));
-    const int y = int(rich->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, pos));
-    const int line = int(rich->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
-    const int lineHeight = int(rich->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    const QRect caret = m_rich->caretRect();
     // Just below the caret's line, so the text being typed stays visible.
-    const QPoint at = rich->viewport()->mapToGlobal(QPoint(x, y + lineHeight + 2));
-    m_popup->showText(text, at, lineHeight + 2);
+    const QPoint at = m_rich->viewport()->mapToGlobal(QPoint(caret.x(), caret.y() + caret.height() + 2));
+    m_popup->showText(text, at, caret.height() + 2);
 }
 
 void TagTips::onKeyDown(QKeyEvent *event)
@@ -201,11 +195,11 @@ void TagTips::onKeyDown(QKeyEvent *event)
     default:
         break;
     }
-    const bool tagHelp = m_ws.settings->tagHelp;
+    const bool tagHelp = m_settings->tagHelp;
     const bool leftOrRight = key == Qt::Key_Left || key == Qt::Key_Right;
     if (!isShown() && !leftOrRight && tagHelp) {
         // The key is not in the text yet: look up what the tag will read once it is.
-        const QString tag = TagContext::GetCurrentTag(m_ws.rich);
+        const QString tag = TagContext::GetCurrentTag(m_rich);
         if (!tag.isEmpty() && !event->text().isEmpty()) {
             m_tipTag = tag + event->text();
             if (!ShowTagHelp())
@@ -225,7 +219,7 @@ void TagTips::reexamine()
 {
     if (!isShown())
         return;
-    const QString tag = TagContext::GetCurrentTag(m_ws.rich);
+    const QString tag = TagContext::GetCurrentTag(m_rich);
     if (tag.isEmpty()) {
         hide();
         return;
@@ -242,10 +236,9 @@ void TagTips::onMouseDown()
 
 void TagTips::onSelectionChanged()
 {
-    EditorControl *rich = m_ws.rich;
-    if (!m_ws.settings->autoCopy || rich->selLength() >= kMaxSelectionLookup)
+    if (!m_settings->autoCopy || m_rich->selLength() >= kMaxSelectionLookup)
         return;
-    const QString selected = rich->selText();
+    const QString selected = m_rich->selText();
     // A selection over more than one line is not a tag, whatever its line breaks.
     if (selected.contains(QLatin1Char('<')) && !selected.contains(QLatin1Char('\r'))
         && !selected.contains(QLatin1Char('\n'))) {

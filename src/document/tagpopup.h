@@ -14,7 +14,6 @@ namespace tw {
 
 class EditorControl;
 struct Settings;
-struct Workspace;
 
 // The popup `Tips`: a small window that shows a tag's syntax under the caret. It never takes the
 // keyboard focus from the editor; it closes itself after "CloseTag" seconds when that is set.
@@ -53,8 +52,8 @@ class TagTips : public QObject
     Q_OBJECT
 
 public:
-    // Loads the popup hidden.
-    explicit TagTips(Workspace &ws, QObject *parent = nullptr);
+    // Loads the popup hidden, owned by `window` so that it stays above it.
+    TagTips(EditorControl *rich, const Settings *settings, QWidget *window, QObject *parent = nullptr);
     ~TagTips() override;
 
     // Looks TipTag up and shows the popup; false when nothing matches.
@@ -77,7 +76,8 @@ private:
     void onSelectionChanged();
     void reexamine();
 
-    Workspace &m_ws;
+    EditorControl *m_rich;
+    const Settings *m_settings;
     QPointer<TagPopup> m_popup;
     QString m_tipTag;
     QString m_tipText;

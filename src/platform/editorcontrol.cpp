@@ -1,6 +1,8 @@
 #include "editorcontrol.h"
 
-#include "util/screen.h"
+#include "util/colourvalue.h"
+
+#include <Qsci/qscicommandset.h>
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -29,6 +31,11 @@ EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
     send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     send(SCI_SETPOSITIONCACHE, 65536);
     // Paste and drops insert plain text only; Scintilla never takes formatting.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if (type & SC_MOD_INSERTTEXT)
+                    emit textInserted(position, length);
+            });
 }
 
 long EditorControl::send(unsigned msg, unsigned long wParam, long lParam) const
@@ -182,9 +189,24 @@ inline int unitsOfLead(unsigned char b)
 
 } // namespace
 
+qsizetype EditorControl::selByteStart() const
+{
+    return send(SCI_GETSELECTIONSTART);
+}
+
+qsizetype EditorControl::selByteEnd() const
+{
+    return send(SCI_GETSELECTIONEND);
+}
+
 qsizetype EditorControl::selByteLength() const
 {
     return send(SCI_GETSELECTIONEND) - send(SCI_GETSELECTIONSTART);
+}
+
+void EditorControl::setByteSelection(qsizetype start, qsizetype end)
+{
+    send(SCI_SETSEL, (unsigned long)start, long(end));
 }
 
 bool EditorControl::isWordAt(qsizetype start, qsizetype end) const
@@ -435,6 +457,74 @@ void EditorControl::setRightMarginTwips(int twips)
     setWrapMode(twips >= kNoWrapMargin ? WrapNone : WrapWord);
 }
 
+QRect EditorControl::caretRect() const
+{
+    const long pos = send(SCI_GETCURRENTPOS);
+    const int x = int(send(SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(send(SCI_POINTYFROMPOSITION, 0, pos));
+    const int lineHeight = int(send(SCI_TEXTHEIGHT, send(SCI_LINEFROMPOSITION, pos)));
+    return QRect(x, y, 1, lineHeight);
+}
+
+int EditorControl::styleAt(qsizetype pos) const
+{
+    return int(send(SCI_GETSTYLEAT, (unsigned long)pos));
+}
+
+void EditorControl::setStyle(qsizetype pos, qsizetype length, int style)
+{
+    send(SCI_STARTSTYLING, (unsigned long)pos);
+    send(SCI_SETSTYLING, (unsigned long)length, style);
+}
+
+void EditorControl::applyStyles(QByteArrayView styles)
+{
+    const qsizetype length = qMin<qsizetype>(styles.size(), documentByteLength());
+    send(SCI_STARTSTYLING, 0);
+    if (length > 0)
+        SendScintilla(SCI_SETSTYLINGEX, (unsigned long)length, styles.data());
+}
+
+void EditorControl::defineStyle(int style, const QColor &fore, int pointSize)
+{
+    QByteArray face(256, '\0');
+    SendScintilla(SCI_STYLEGETFONT, STYLE_DEFAULT, face.data());
+    face.truncate(qstrlen(face.constData()));
+    if (!face.isEmpty())
+        SendScintilla(SCI_STYLESETFONT, style, face.constData());
+    send(SCI_STYLESETSIZE, style, pointSize);
+    send(SCI_STYLESETBOLD, style, send(SCI_STYLEGETBOLD, STYLE_DEFAULT));
+    send(SCI_STYLESETITALIC, style, send(SCI_STYLEGETITALIC, STYLE_DEFAULT));
+    send(SCI_STYLESETFORE, style,
+         fore.isValid() ? long(colourValue(fore.red(), fore.green(), fore.blue())) : send(SCI_STYLEGETFORE, STYLE_DEFAULT));
+    send(SCI_STYLESETBACK, style, send(SCI_STYLEGETBACK, STYLE_DEFAULT));
+}
+
+QColor EditorControl::styleForeground(int style) const
+{
+    const Rgb c = rgbOf(quint32(send(SCI_STYLEGETFORE, style)));
+    return QColor(c.red, c.green, c.blue);
+}
+
+int EditorControl::stylePointSize(int style) const
+{
+    return int(send(SCI_STYLEGETSIZE, style));
+}
+
+void EditorControl::releaseKeys(std::initializer_list<QKeyCombination> keys)
+{
+    QsciCommandSet *commands = standardCommands();
+    for (const QKeyCombination combo : keys) {
+        const int key = combo.toCombined();
+        while (QsciCommand *command = commands->boundTo(key)) {
+            if (command->key() == key)
+                command->setKey(0);
+            else
+                command->setAlternateKey(0);
+        }
+    }
+}
+
 void EditorControl::setEditorFont(const QFont &font)
 {
     setFont(font);
@@ -448,7 +538,7 @@ void EditorControl::setEditorFont(const QFont &font)
 void EditorControl::setBackColor(const QColor &color)
 {
     setPaper(color);
-    send(SCI_STYLESETBACK, STYLE_DEFAULT, color.red() | (color.green() << 8) | (color.blue() << 16));
+    send(SCI_STYLESETBACK, STYLE_DEFAULT, long(colourValue(color.red(), color.green(), color.blue())));
 }
 
 void EditorControl::keyPressEvent(QKeyEvent *event)

@@ -3,9 +3,12 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
+#include <QColor>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -76,10 +79,32 @@ public:
     // Position conversions between characters and buffer bytes.
     qsizetype charToByte(qsizetype ch) const;
     qsizetype byteToChar(qsizetype pos) const;
-    // The selection's length in buffer bytes (no character counting, whatever the line length).
+    // The selection in buffer bytes, for callers that work on the buffer itself (search): no
+    // character counting, whatever the line length. `start` and `end` lie at characters' starts.
+    qsizetype selByteStart() const;
+    qsizetype selByteEnd() const;
     qsizetype selByteLength() const;
+    void setByteSelection(qsizetype start, qsizetype end);
     // Whether the buffer's bytes [start, end) are one word by the editor's own word rule.
     bool isWordAt(qsizetype start, qsizetype end) const;
+
+    // The caret's place and its line's height, in the viewport's coordinates.
+    QRect caretRect() const;
+
+    // Display styles colour the text without changing it. There is one style per buffer byte, so
+    // positions and lengths here are buffer bytes; style 0 is the plain default look.
+    int styleAt(qsizetype pos) const;
+    void setStyle(qsizetype pos, qsizetype length, int style);
+    // Styles the buffer from its start, one style per byte of `styles` (none past the buffer's end).
+    void applyStyles(QByteArrayView styles);
+    // Makes `style` look like the default text (font face, bold, italic, background) in the colour
+    // `fore`, or the default text colour when `fore` is invalid, at `pointSize` points.
+    void defineStyle(int style, const QColor &fore, int pointSize);
+    QColor styleForeground(int style) const;
+    int stylePointSize(int style) const;
+
+    // Takes the keys out of the editor's own key map, so that they reach the window's shortcuts.
+    void releaseKeys(std::initializer_list<QKeyCombination> keys);
 
     void setEditorFont(const QFont &font);
     void setBackColor(const QColor &color);
@@ -91,6 +116,9 @@ signals:
     void mouseDown(QMouseEvent *event);
     void mouseUp(QMouseEvent *event);
     void contextMenuRequested(const QPoint &globalPos);
+    // Text was inserted: `length` bytes at buffer byte `pos`. Not emitted while a whole text is
+    // loaded or exchanged, or a selection mapped.
+    void textInserted(qsizetype pos, qsizetype length);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

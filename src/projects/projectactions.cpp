@@ -5,7 +5,7 @@
 #include "projecttree.h"
 #include "document/documentsession.h"
 #include "platform/prompts.h"
-#include "util/shell.h"
+#include "desktop/shell.h"
 #include "util/utility.h"
 
 #include <QCoreApplication>

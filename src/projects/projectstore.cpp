@@ -3,7 +3,7 @@
 #include "projectcommands.h"
 #include "projecttree.h"
 #include "platform/apppaths.h"
-#include "util/shell.h"
+#include "desktop/shell.h"
 #include "util/utility.h"
 
 #include <QFile>

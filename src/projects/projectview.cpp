@@ -4,7 +4,8 @@
 #include "document/documentsession.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
+#include "desktop/shell.h"
 #include "util/utility.h"
 
 #include <QApplication>

@@ -2,8 +2,6 @@
 
 #include "platform/editorcontrol.h"
 
-#include <Qsci/qsciscintillabase.h>
-
 #include <bitset>
 #include <cstring>
 #include <new>

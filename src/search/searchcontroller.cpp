@@ -36,7 +36,7 @@ bool SearchController::findNext()
 {
     EditorControl *rich = m_rich;
     // Worked in buffer positions: converting to characters costs time along very long lines.
-    const qsizetype from = rich->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    const qsizetype from = rich->selByteEnd();
     m_last.start = qint32(qMin<qsizetype>(rich->byteToChar(from), INT_MAX));
     if (m_last.text.isEmpty())
         return false;
@@ -49,7 +49,7 @@ bool SearchController::findNext()
         emit lastSearchChanged();
         return false;
     }
-    rich->SendScintilla(QsciScintillaBase::SCI_SETSEL, (unsigned long)match.start, (long)match.end);
+    rich->setByteSelection(match.start, match.end);
     return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

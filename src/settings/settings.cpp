@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "util/colourvalue.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -14,12 +16,13 @@ QColor Settings::colourOf(qint32 value)
             return QGuiApplication::palette().color(QPalette::Base);
         return Qt::white;
     }
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    const Rgb c = rgbOf(v);
+    return QColor(c.red, c.green, c.blue);
 }
 
 qint32 Settings::valueOf(const QColor &colour)
 {
-    return qint32(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+    return qint32(colourValue(colour.red(), colour.green(), colour.blue()));
 }
 
 } // namespace tw

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "document/documentsession.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QFile>
 #include <QProcess>
@@ -76,16 +76,17 @@ TEST(CommandLineTest, NamesThatAreNotUtf8AreRefusedNotReplaced)
     EXPECT_EQ(DescribeNameBytes("a\nb\xff\xc3\xa9"), QStringLiteral("a\\x0Ab\\xFF\u00e9"));
 }
 
-class CommandLineWindow : public test::TempHome
+class CommandLineWindow : public test::WindowTest
 {
+protected:
+    CommandLineWindow() { startInSetUp = false; }
 };
 
 TEST_F(CommandLineWindow, AProblemWithTheGivenNameIsShownAndNothingIsOpened)
 {
-    MainWindow w;
-    w.startUp(QString(), QStringLiteral("The file name \"caf\\xE9.htm\" is not valid UTF-8 text."));
+    startWindow(false, QString(), QStringLiteral("The file name \"caf\\xE9.htm\" is not valid UTF-8 text."));
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("The file name \"caf\\xE9.htm\" is not valid UTF-8 text."));
-    EXPECT_TRUE(w.document()->currentFile().isEmpty());
+    EXPECT_TRUE(w->document()->currentFile().isEmpty());
 }
 
 // The program itself, as a process: its own options are checked before any window is made.

@@ -5,9 +5,9 @@
 #include "platform/editorcontrol.h"
 #include "settings/registry.h"
 #include "support/smallfs.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 #include "util/inifile.h"
-#include "util/screen.h"
+#include "desktop/screen.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,47 +24,40 @@ using namespace tw;
 
 namespace {
 
-class MainWindowTest : public test::TempHome
+// Each test starts its windows itself, most after preparing settings or files.
+class MainWindowTest : public test::WindowTest
 {
 protected:
-    std::unique_ptr<MainWindow> start(const QString &commandLine = QString())
-    {
-        auto w = std::make_unique<MainWindow>();
-        w->startUp(commandLine);
-        return w;
-    }
+    MainWindowTest() { startInSetUp = false; }
     static int twipsX(int px) { return PixelsToTwipsX(px); }
-    static QWidget *part(MainWindow &w, const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); }
-    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
+    QWidget *part(const char *name) const { return w->findChild<QWidget *>(QLatin1String(name)); }
 };
 
 TEST_F(MainWindowTest, MenuBarInOrderWithTheirItems)
 {
-    auto w = start();
+    startWindow();
     QStringList titles;
     for (QAction *a : w->menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&HTML", "&Custom Tags", "&Help"}));
-    EXPECT_EQ(action(*w, "mnuPaste")->text(), QStringLiteral("&Paste\tCtrl+V"));
-    EXPECT_EQ(action(*w, "mnuViewToolbar2")->text(), QStringLiteral("Ta&g Toolbar "));
-    EXPECT_EQ(action(*w, "mnuSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(action("mnuPaste")->text(), QStringLiteral("&Paste\tCtrl+V"));
+    EXPECT_EQ(action("mnuViewToolbar2")->text(), QStringLiteral("Ta&g Toolbar "));
+    EXPECT_EQ(action("mnuSave")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     for (const char *name : {"Rich", "project", "DirSizer", "Toolbar", "Toolbar1", "TagToolbar", "ToolMover",
                              "Toolbar2", "Status"})
-        EXPECT_TRUE(part(*w, name)) << name;
+        EXPECT_TRUE(part(name)) << name;
 }
 
 TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysSaves)
 {
-    auto w = start();
-    w->show();
+    startWindow(true);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    EditorControl *rich = w->rich();
     rich->setFocus();
     auto enabled = [&](std::initializer_list<const char *> names) {
         QStringList on;
         for (const char *name : names)
-            if (action(*w, name)->isEnabled())
+            if (action(name)->isEnabled())
                 on << QLatin1String(name);
         return on;
     };
@@ -111,17 +104,17 @@ TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
 {
     const QString page = writeFile(QStringLiteral("a page.htm"), "<P>");
     {
-        auto w = start(page); // a path with a blank, given whole
+        startWindow(false, page); // a path with a blank, given whole
         EXPECT_EQ(w->document()->currentFile(), page);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("a page.htm - Tagwright *BETA*"));
     }
     {
-        auto w = start(QStringLiteral("   ")); // blanks only: as if there were none
+        startWindow(false, QStringLiteral("   ")); // blanks only: as if there were none
         EXPECT_TRUE(w->document()->currentFile().isEmpty());
         EXPECT_EQ(w->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
     }
     {
-        auto w = start(path(QStringLiteral("gone.htm"))); // reported, and the program still starts
+        startWindow(false, path(QStringLiteral("gone.htm"))); // reported, and the program still starts
         EXPECT_EQ(prompts.lastMessage(), QStringLiteral("This file does not exist!"));
         EXPECT_TRUE(w->document()->currentFile().isEmpty());
     }
@@ -132,13 +125,13 @@ TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
     RegSetString(QStringLiteral("\\file"), QStringLiteral("AutoTagNew"), QStringLiteral("False"));
     RegSetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile"), path(QStringLiteral("gone.htm")));
     {
-        auto w = start();
+        startWindow();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("New File - Tagwright *BETA*"));
         EXPECT_TRUE(w->rich()->documentBytes().isEmpty());
     }
     RegSetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile"), page);
     {
-        auto w = start();
+        startWindow();
         EXPECT_EQ(w->document()->currentFile(), page);
     }
 }
@@ -149,7 +142,7 @@ TEST_F(MainWindowTest, RelativeCommandLinePathBecomesTheFullPath)
     const QString page = writeFile(QStringLiteral("rel page.htm"), "<P>");
     const QString started = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(home()));
-    auto w = start(QStringLiteral("rel page.htm"));
+    startWindow(false, QStringLiteral("rel page.htm"));
     QDir::setCurrent(started);
     EXPECT_EQ(w->document()->currentFile(), page);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("rel page.htm - Tagwright *BETA*"));
@@ -159,7 +152,7 @@ TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
 {
     const QString page = writeFile(QStringLiteral("p.htm"), "x");
     {
-        auto w = start(page);
+        startWindow(false, page);
         w->show();
         w->move(40, 50);
         w->resize(700, 500);
@@ -168,7 +161,8 @@ TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
     EXPECT_EQ(RegGetString(QStringLiteral("\\file"), QStringLiteral("LastOpenFile")), page);
     EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("fontname")), QStringLiteral("Courier New"));
     EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("backcolor")), QStringLiteral("-2147483643"));
-    IniFile ini(start()->windowIniPath());
+    startWindow();
+    IniFile ini(w->windowIniPath());
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.value(QLatin1String(kPlacementSection), QStringLiteral("State")), QStringLiteral("0"));
     const QStringList pos = ini.value(QLatin1String(kPlacementSection), QStringLiteral("Pos")).split(QLatin1Char(','));
@@ -183,8 +177,7 @@ TEST_F(MainWindowTest, ShutdownOnAFullDiskSaysWhatCouldNotBeSavedAndStillCloses)
         GTEST_SKIP() << fs.reason().toStdString();
     qputenv("TAGWRIGHT_HOME", QFile::encodeName(fs.path()));
     AppPaths::init();
-    auto w = start();
-    w->show();
+    startWindow(true);
     ASSERT_TRUE(fs.leaveFree(0));
     EXPECT_TRUE(w->close());
     QStringList messages;
@@ -242,15 +235,15 @@ TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
         const QString ini = AppPaths::configFile(QStringLiteral("window.ini"));
         IniWrite(QLatin1String(kPlacementSection), QStringLiteral("State"), QStringLiteral("0"), ini);
         IniWrite(QLatin1String(kPlacementSection), QStringLiteral("Pos"), QLatin1String(c.pos), ini);
-        auto w = start();
+        startWindow();
         w->show();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         // The title bar is on the screen and the window no larger than it.
         EXPECT_TRUE(screen.contains(w->frameGeometry().topLeft()));
         EXPECT_LE(w->width(), screen.width());
         EXPECT_LE(w->height(), screen.height());
-        QWidget *tagBar = part(*w, "TagToolbar");
-        QWidget *pane = part(*w, "project");
+        QWidget *tagBar = part("TagToolbar");
+        QWidget *pane = part("project");
         EXPECT_GE(tagBar->x(), 0);
         EXPECT_LE(tagBar->x() + 20, tagBar->parentWidget()->width());
         EXPECT_GE(pane->width(), 20);
@@ -262,11 +255,11 @@ TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
 
 TEST_F(MainWindowTest, LayoutFollowsThePartsThatAreShown)
 {
-    auto w = start();
+    startWindow();
     w->show();
     w->resize(900, 600);
-    QWidget *rich = part(*w, "Rich"), *pane = part(*w, "project"), *client = w->centralWidget();
-    QWidget *tag = part(*w, "TagToolbar");
+    QWidget *rich = part("Rich"), *pane = part("project"), *client = w->centralWidget();
+    QWidget *tag = part("TagToolbar");
     const int onePixel = twipsX(1) + 1;
 
     // Pane shown: the editor starts 10 twips higher and is 25 twips taller than the pane.
@@ -274,15 +267,15 @@ TEST_F(MainWindowTest, LayoutFollowsThePartsThatAreShown)
     EXPECT_NEAR(twipsX(rich->height()), twipsX(pane->height()) + 25, onePixel);
     EXPECT_GT(rich->x(), pane->width());
 
-    action(*w, "mnufilebar")->trigger(); // hide the pane
+    action("mnufilebar")->trigger(); // hide the pane
     EXPECT_EQ(rich->x(), 0);
     EXPECT_EQ(rich->width(), client->width());
 
     // Hiding the file toolbar parks the tag toolbar at -240; showing it brings it back.
     EXPECT_NEAR(twipsX(tag->x()), 4395, onePixel);
-    action(*w, "mnuToolbar")->trigger();
+    action("mnuToolbar")->trigger();
     EXPECT_NEAR(twipsX(tag->x()), -240, onePixel);
-    action(*w, "mnuToolbar")->trigger();
+    action("mnuToolbar")->trigger();
     EXPECT_NEAR(twipsX(tag->x()), 4395, onePixel);
 
     // A narrow window pulls the tag toolbar back to the inner width - 300.
@@ -291,9 +284,9 @@ TEST_F(MainWindowTest, LayoutFollowsThePartsThatAreShown)
 
     // Hiding the status bar gives its height to the editor.
     const int before = rich->height();
-    action(*w, "mnuStatusBar")->trigger();
+    action("mnuStatusBar")->trigger();
     EXPECT_GT(rich->height(), before);
-    EXPECT_TRUE(part(*w, "Status")->isHidden());
+    EXPECT_TRUE(part("Status")->isHidden());
 }
 
 } // namespace

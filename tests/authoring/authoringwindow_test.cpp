@@ -7,7 +7,7 @@
 #include "document/tagpopup.h"
 #include "platform/editorcontrol.h"
 #include "support/docgen.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -26,43 +26,16 @@ using namespace tw;
 
 namespace {
 
-class AuthoringWindowTest : public test::TempHome
+class AuthoringWindowTest : public test::WindowTest
 {
 protected:
-    std::unique_ptr<MainWindow> start()
-    {
-        auto w = std::make_unique<MainWindow>();
-        w->startUp(QString());
-        return w;
-    }
-    static QAction *action(MainWindow &w, const char *name) { return w.findChild<QAction *>(QLatin1String(name)); }
-    static QMenu *menu(MainWindow &w, const char *name) { return w.findChild<QMenu *>(QLatin1String(name)); }
-    static QList<QAction *> items(MainWindow &w, const char *name)
-    {
-        return w.findChildren<QAction *>(QLatin1String(name));
-    }
-    // Puts `text` in the editor with `selected` selected (a marker "@" marks the caret when
-    // nothing is selected).
-    static void setText(MainWindow &w, const QString &before, const QString &selected, const QString &after)
-    {
-        w.rich()->setText(before + selected + after);
-        w.rich()->setSelection(before.size(), selected.size());
-    }
-    static QString withCaret(MainWindow &w)
-    {
-        QString t = w.rich()->text();
-        return t.insert(w.rich()->selStart(), QLatin1Char('@'));
-    }
-    static int styleAt(MainWindow &w, qsizetype ch)
-    {
-        return int(w.rich()->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)w.rich()->charToByte(ch)));
-    }
+    QList<QAction *> items(const char *name) const { return w->findChildren<QAction *>(QLatin1String(name)); }
+    int styleAt(qsizetype ch) const { return rich->styleAt(rich->charToByte(ch)); }
 };
 
 TEST_F(AuthoringWindowTest, HtmlMenuTree)
 {
-    auto w = start();
-    QMenu *html = menu(*w, "tagLinks");
+    QMenu *html = menu("tagLinks");
     ASSERT_TRUE(html);
     QStringList top;
     for (QAction *a : html->actions())
@@ -71,7 +44,7 @@ TEST_F(AuthoringWindowTest, HtmlMenuTree)
                                 "BLINK (Netscape only)", "MARQUEE (IE only)", "-", "&Quick Stuff", "Builders", "&mISC",
                                 "Custom Tags"}));
     // The last submenu is the Custom Tags menu itself, which also stays on the menu bar.
-    EXPECT_EQ(html->actions().last()->menu(), menu(*w, "mnuCustomTags"));
+    EXPECT_EQ(html->actions().last()->menu(), menu("mnuCustomTags"));
     QStringList bar;
     for (QAction *a : w->menuBar()->actions())
         bar << a->text();
@@ -90,97 +63,94 @@ TEST_F(AuthoringWindowTest, HtmlMenuTree)
     };
     for (const auto &s : submenus) {
         QStringList captions;
-        for (QAction *a : menu(*w, s.menu)->actions())
+        for (QAction *a : menu(s.menu)->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
         EXPECT_EQ(captions, s.captions) << s.menu;
     }
     for (const char *name : {"mnuFONTS", "mnuFontColors", "mnuFSize", "mnuFontAttrib", "tagQuickStuff", "mnuBUILDERS",
                              "mnumISCtags", "mnuCustomTags"})
-        EXPECT_TRUE(menu(*w, name)) << name;
+        EXPECT_TRUE(menu(name)) << name;
     for (const char *name : {"mnuB11", "mnuOtherFontColor", "mnuB99", "mnuBLINK", "mnuMARQUEE", "mnuB98",
                              "tagQuickLink", "tagAnchor", "mnuB12", "mnuQVBScript", "mnuQJScript", "mnuB56",
                              "mnuInsertColorCode", "mnuBuilder", "mnuB13", "mnuPageWiz", "TagInsertLink",
                              "mnuImageBuilder", "mnuImage", "tagComment", "tagLineBreak", "tagHR", "mnuB14", "tagGT",
                              "tagLT", "tagAMP", "tagCOPYRIGHT", "tagREGISTERED", "tagPOUND", "tagPARA", "tagnbsp"})
-        EXPECT_TRUE(action(*w, name)) << name;
+        EXPECT_TRUE(action(name)) << name;
     QStringList colours;
-    for (QAction *a : items(*w, "mnuCol"))
+    for (QAction *a : items("mnuCol"))
         colours << a->text();
     EXPECT_EQ(colours, (QStringList{"Black", "Navy", "Pine Green", "Teal", "Maroon", "Dark Purple", "Baby Poop Yellow",
                                     "Dim Gray", "Gray", "Blue", "Green", "Aqua", "Red", "Purple", "Yellow", "White"}));
-    EXPECT_EQ(menu(*w, "mnuFontColors")->actions().size(), 18);
-    EXPECT_EQ(action(*w, "tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    EXPECT_EQ(action(*w, "tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+    EXPECT_EQ(menu("mnuFontColors")->actions().size(), 18);
+    EXPECT_EQ(action("tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(action("tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
     for (const char *name : {"mnuBuilder", "mnuPageWiz", "TagInsertLink", "mnuImageBuilder", "mnuImage", "mnuDefineCustom"})
-        EXPECT_FALSE(action(*w, name)->isEnabled()) << name;
-    EXPECT_TRUE(action(*w, "mnuReColorText")->isEnabled());
-    EXPECT_EQ(action(*w, "mnuReColorText")->shortcut(), QKeySequence(Qt::Key_F5));
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(action("mnuReColorText")->isEnabled());
+    EXPECT_EQ(action("mnuReColorText")->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
 TEST_F(AuthoringWindowTest, CommandsWrapOrReplaceTheSelection)
 {
-    auto w = start();
     const struct {
         const char *name;
         int index; // item of a control array, or -1
         QString selected;
         QString expected;
     } cases[] = {
-        {"fattrib", 0, "", "a<B></B>@b"},
-        {"fattrib", 1, "S", "a<i>S</i>@b"},
-        {"mnuFS", 1, "S", "a<FONT SIZE=\"+2\">S</FONT>@b"},
-        {"mnuCol", 1, "S", "a<FONT COLOR=\"#000080\">S</FONT>@b"},
-        {"tagQuickLink", -1, "S", "a<A HREF=\"\">S</a>@b"},
-        {"tagCOPYRIGHT", -1, "S", "a&copy@b"},
-        {"tagnbsp", -1, "", "a&nbsp@b"},
-        {"tagComment", -1, "S", "a<!--S-->@b"},
-        {"tagLineBreak", -1, "S", "a<BR>@b"},
-        {"mnuBLINK", -1, "S", "a<BLINK>S</BLINK>@b"},
+        {"fattrib", 0, "", "a<B></B>[]b"},
+        {"fattrib", 1, "S", "a<i>S</i>[]b"},
+        {"mnuFS", 1, "S", "a<FONT SIZE=\"+2\">S</FONT>[]b"},
+        {"mnuCol", 1, "S", "a<FONT COLOR=\"#000080\">S</FONT>[]b"},
+        {"tagQuickLink", -1, "S", "a<A HREF=\"\">S</a>[]b"},
+        {"tagCOPYRIGHT", -1, "S", "a&copy[]b"},
+        {"tagnbsp", -1, "", "a&nbsp[]b"},
+        {"tagComment", -1, "S", "a<!--S-->[]b"},
+        {"tagLineBreak", -1, "S", "a<BR>[]b"},
+        {"mnuBLINK", -1, "S", "a<BLINK>S</BLINK>[]b"},
         {"mnuQVBScript", -1, "",
          "a<SCRIPT LANGUAGE=\"VBScript\">\r\n<!--////////////// Begin VBScript //////////////\r\n\r\n\r\n"
-         "'//////////////// End VBScript //////////////-->\r\n</SCRIPT>@b"},
+         "'//////////////// End VBScript //////////////-->\r\n</SCRIPT>[]b"},
     };
     for (const auto &c : cases) {
-        setText(*w, QStringLiteral("a"), c.selected, QStringLiteral("b"));
-        QAction *a = c.index < 0 ? action(*w, c.name) : items(*w, c.name).value(c.index);
+        setMarked(QStringLiteral("a[") + c.selected + QStringLiteral("]b"));
+        QAction *a = c.index < 0 ? action(c.name) : items(c.name).value(c.index);
         ASSERT_TRUE(a) << c.name;
         a->trigger();
-        EXPECT_EQ(withCaret(*w), c.expected) << c.name << " " << c.index;
+        EXPECT_EQ(marked(), c.expected) << c.name << " " << c.index;
     }
     EXPECT_TRUE(w->document()->isDirty());
 }
 
 TEST_F(AuthoringWindowTest, ShortcutsReachTheCommandsFromTheEditor)
 {
-    auto w = start();
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->rich()->setFocus();
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     QTest::keyClick(w->rich(), Qt::Key_Q, Qt::ControlModifier);
     QTest::keyClick(w->rich(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<!--S--><BR>@b"));
+    EXPECT_EQ(marked(), QStringLiteral("a<!--S--><BR>[]b"));
 }
 
 TEST_F(AuthoringWindowTest, ColourDialogCommands)
 {
-    auto w = start();
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     prompts.answerColour(QColor()); // cancelled
-    action(*w, "mnuOtherFontColor")->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a@Sb").replace(QStringLiteral("@S"), QStringLiteral("@S")));
+    action("mnuOtherFontColor")->trigger();
+    EXPECT_EQ(marked(), QStringLiteral("a[S]b"));
     EXPECT_EQ(w->rich()->text(), QStringLiteral("aSb"));
 
     prompts.answerColour(QColor(255, 128, 0));
-    action(*w, "mnuOtherFontColor")->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<FONT COLOR=\"#FF8000\">S</FONT>@b"));
+    action("mnuOtherFontColor")->trigger();
+    EXPECT_EQ(marked(), QStringLiteral("a<FONT COLOR=\"#FF8000\">S</FONT>[]b"));
     EXPECT_EQ(w->authoring()->lastColour(), QColor(255, 128, 0));
 
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     prompts.answerColour(QColor(0, 0, 255));
     w->findChild<QAction *>(QStringLiteral("tagButton6"))->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a#0000FF@b"));
+    EXPECT_EQ(marked(), QStringLiteral("a#0000FF[]b"));
     ASSERT_EQ(prompts.asked.size(), 3);
     // Each showing starts from the last colour chosen in the run; a cancel keeps it.
     EXPECT_EQ(prompts.asked[0].text, QStringLiteral("#000000"));
@@ -190,14 +160,13 @@ TEST_F(AuthoringWindowTest, ColourDialogCommands)
 
 TEST_F(AuthoringWindowTest, QuickAnchorAsksForAName)
 {
-    auto w = start();
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     prompts.answerInput(QString(), false);
     prompts.answerInput(QString());
     prompts.answerInput(QStringLiteral("top"));
     for (int i = 0; i < 3; ++i)
-        action(*w, "tagAnchor")->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<a name=top></a>@b"));
+        action("tagAnchor")->trigger();
+    EXPECT_EQ(marked(), QStringLiteral("a<a name=top></a>[]b"));
     ASSERT_EQ(prompts.asked.size(), 3);
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Quick Anchor"));
     EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Enter a name for this anchor.. You can reference the anchor by "
@@ -206,7 +175,6 @@ TEST_F(AuthoringWindowTest, QuickAnchorAsksForAName)
 
 TEST_F(AuthoringWindowTest, TagToolbar)
 {
-    auto w = start();
     auto *bar = w->findChild<QToolBar *>(QStringLiteral("Toolbar2"));
     ASSERT_TRUE(bar);
     QStringList tips;
@@ -214,16 +182,15 @@ TEST_F(AuthoringWindowTest, TagToolbar)
         tips << (a->isSeparator() ? QStringLiteral("-") : a->toolTip());
     EXPECT_EQ(tips, (QStringList{"Comments Selected Text", "Inserts a Line Break", "Inserts a Horizontal Rule", "-",
                                  "Font Builder", "Insert Color Code", "Link Builder", "Image Builder"}));
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     bar->actions()[0]->trigger();
     bar->actions()[3]->trigger(); // the separator does nothing
     bar->actions()[2]->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<!--S--><HR>@b"));
+    EXPECT_EQ(marked(), QStringLiteral("a<!--S--><HR>[]b"));
 }
 
 TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
 {
-    auto w = start();
     w->show();
     TagTips *tips = w->tagTips();
     ASSERT_TRUE(tips);
@@ -235,7 +202,6 @@ TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
 
 TEST_F(AuthoringWindowTest, LongColouringShowsProgressWithTheWaitPointer)
 {
-    auto w = start();
     QByteArray page;
     while (page.size() < 3 * 1024 * 1024)
         page += "<P CLASS=\"x\">text {with} braces</P><!-- note --><script>a<b</script>\r\n";
@@ -263,17 +229,16 @@ TEST_F(AuthoringWindowTest, LongColouringShowsProgressWithTheWaitPointer)
 
 TEST_F(AuthoringWindowTest, FontFacesSortedIgnoringCaseAndScrollable)
 {
-    auto w = start();
-    const QList<QAction *> fonts = items(*w, "fonts");
+    const QList<QAction *> fonts = items("fonts");
     ASSERT_FALSE(fonts.isEmpty());
     for (qsizetype i = 1; i < fonts.size(); ++i)
         EXPECT_LE(fonts[i - 1]->data().toString().compare(fonts[i]->data().toString(), Qt::CaseInsensitive), 0);
-    EXPECT_EQ(menu(*w, "mnuFONTS")->actions().size(), fonts.size());
+    EXPECT_EQ(menu("mnuFONTS")->actions().size(), fonts.size());
     // A list longer than the screen scrolls instead of running off it.
-    QMenu *faces = menu(*w, "mnuFONTS");
+    QMenu *faces = menu("mnuFONTS");
     faces->ensurePolished();
     EXPECT_TRUE(faces->style()->styleHint(QStyle::SH_Menu_Scrollable, nullptr, faces));
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     fonts[0]->trigger();
     EXPECT_EQ(w->rich()->text(), "a<FONT FACE=\"" + fonts[0]->data().toString() + "\">S</FONT>b");
     // A family installed from several foundries is one item with the family's own name: a page
@@ -300,23 +265,23 @@ TEST_F(AuthoringWindowTest, CustomTagsMenuFromTheFile)
                                         "  Box\x86<TABLE><TR><TD>\x87</TD></TR></TABLE>\r\n"
                                         "a&b\x86<AB>\r\n"
                                         "x\r\n");
-    auto w = start();
-    const QList<QAction *> custom = items(*w, "Custom");
+    startWindow();
+    const QList<QAction *> custom = items("Custom");
     QStringList captions;
     for (QAction *a : custom)
         captions << a->text();
     EXPECT_EQ(captions, (QStringList{"a&b", "Box", "zed"}));
     QStringList order;
-    for (QAction *a : menu(*w, "mnuCustomTags")->actions())
+    for (QAction *a : menu("mnuCustomTags")->actions())
         order << (a->isSeparator() ? a->objectName() : a->objectName() + ":" + a->text());
     EXPECT_EQ(order, (QStringList{"Custom:a&b", "Custom:Box", "Custom:zed", "mnuB15",
                                   "mnuDefineCustom:Define Custom Tags"}));
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    setMarked(QStringLiteral("a[S]b"));
     custom[1]->trigger();
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<TABLE><TR><TD>S</TD></TR></TABLE>@b"));
-    setText(*w, QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"));
+    EXPECT_EQ(marked(), QStringLiteral("a<TABLE><TR><TD>S</TD></TR></TABLE>[]b"));
+    setMarked(QStringLiteral("a[S]b"));
     custom[0]->trigger(); // no double dagger: the rest is the begin text
-    EXPECT_EQ(withCaret(*w), QStringLiteral("a<AB>S@b"));
+    EXPECT_EQ(marked(), QStringLiteral("a<AB>S[]b"));
 }
 
 TEST_F(AuthoringWindowTest, CustomTagsMenuWithoutUsableLines)
@@ -329,31 +294,29 @@ TEST_F(AuthoringWindowTest, CustomTagsMenuWithoutUsableLines)
     for (const auto &c : cases) {
         if (!c.file.isNull())
             writeFile(QStringLiteral("ct.dat"), c.file);
-        auto w = start();
-        const QList<QAction *> custom = items(*w, "Custom");
+        startWindow();
+        const QList<QAction *> custom = items("Custom");
         ASSERT_EQ(custom.size(), 1) << c.name;
         EXPECT_EQ(custom[0]->text(), QStringLiteral("None")) << c.name;
         EXPECT_FALSE(custom[0]->isEnabled()) << c.name;
     }
     writeFile(QStringLiteral("ct.dat"), "aaa\x86<A>\x87</A>\r\nbbb no separator\r\nccc\x86<C>\x87</C>\r\n");
-    auto w = start();
-    ASSERT_EQ(items(*w, "Custom").size(), 1);
-    EXPECT_EQ(items(*w, "Custom")[0]->text(), QStringLiteral("aaa"));
+    startWindow();
+    ASSERT_EQ(items("Custom").size(), 1);
+    EXPECT_EQ(items("Custom")[0]->text(), QStringLiteral("aaa"));
 }
 
 TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
 {
-    auto w = start();
     const QByteArray page = "intro <B>bold</B> after <!-- note --> tail\r\n"
                             "<script>if (a < b) { c = \"\\\\\"; }</script> end\r\n";
     const QString file = writeFile(QStringLiteral("page.htm"), page);
     ASSERT_TRUE(w->document()->PutFile(file));
-    EditorControl *rich = w->rich();
     rich->setSelection(57, 4);
-    QSignalSpy changed(rich, &QsciScintilla::textChanged);
+    QSignalSpy changed(rich, &EditorControl::textChanged);
     QSignalSpy dirty(w->document(), &DocumentSession::dirtyChanged);
 
-    action(*w, "mnuReColorText")->trigger();
+    action("mnuReColorText")->trigger();
 
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(dirty.count(), 0);
@@ -364,7 +327,7 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(w->statusText(), QStringLiteral("Finished color formatting..."));
 
     const QString text = rich->text();
-    auto at = [&](const char *needle, int offset = 0) { return styleAt(*w, text.indexOf(QLatin1String(needle)) + offset); };
+    auto at = [&](const char *needle, int offset = 0) { return styleAt(text.indexOf(QLatin1String(needle)) + offset); };
     EXPECT_EQ(at("intro"), ColourCoder::kAutomaticStyle);
     EXPECT_EQ(at("<B>"), ColourCoding::Tag);
     EXPECT_EQ(at("<B>", 2), ColourCoding::Tag);
@@ -376,26 +339,27 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(at("</script>", 8), ColourCoding::Script);
     EXPECT_EQ(at(" end"), ColourCoding::Plain);
     for (int style : {int(ColourCoding::Tag), int(ColourCoding::Plain), ColourCoder::kAutomaticStyle})
-        EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 9);
-    EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Tag)), 127 << 16);
-    EXPECT_EQ(rich->SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, int(ColourCoding::Script)), 127 << 8);
+        EXPECT_EQ(rich->stylePointSize(style), 9);
+    EXPECT_EQ(rich->styleForeground(ColourCoding::Tag), QColor(0, 0, 127));
+    EXPECT_EQ(rich->styleForeground(ColourCoding::Script), QColor(0, 127, 0));
+    EXPECT_EQ(rich->styleForeground(ColourCoding::Comment), QColor(127, 127, 127));
 
     // Typing into coloured text takes the look of the text before it.
     rich->setSelStart(text.indexOf(QLatin1String("<B>")) + 1);
     rich->setSelText(QStringLiteral("Z"));
-    EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("<B>")) + 1), ColourCoding::Tag);
+    EXPECT_EQ(styleAt(text.indexOf(QLatin1String("<B>")) + 1), ColourCoding::Tag);
     rich->setSelStart(0);
     rich->setSelText(QStringLiteral("Y"));
-    EXPECT_EQ(styleAt(*w, 0), ColourCoder::kAutomaticStyle);
+    EXPECT_EQ(styleAt(0), ColourCoder::kAutomaticStyle);
     w->document()->setDirty(false);
 
     // Opening a document shows it uncoloured again.
     ASSERT_TRUE(w->document()->PutFile(writeFile(QStringLiteral("other.htm"), "<B>x</B>")));
-    EXPECT_EQ(styleAt(*w, 0), 0);
-    EXPECT_EQ(styleAt(*w, 4), 0);
+    EXPECT_EQ(styleAt(0), 0);
+    EXPECT_EQ(styleAt(4), 0);
     rich->setSelStart(1);
     rich->setSelText(QStringLiteral("Z"));
-    EXPECT_EQ(styleAt(*w, 1), 0);
+    EXPECT_EQ(styleAt(1), 0);
     w->ReColor();
     ASSERT_TRUE(w->document()->PutFile(file));
 
@@ -413,7 +377,6 @@ TEST_F(AuthoringWindowTest, ReColorPiecesCountCharacters)
     // A comment opener is a comment only when it lies inside one 900-character piece. Here it
     // starts at character 898 and ends at 901, straddling the boundary, in both documents; in the
     // UTF-8 one it starts past byte 900, which is no boundary.
-    auto w = start();
     QByteArray utf8, eightBit;
     for (int i = 0; i < 449; ++i) {
         utf8 += "\xc3\xa9";
@@ -428,15 +391,13 @@ TEST_F(AuthoringWindowTest, ReColorPiecesCountCharacters)
         w->ReColor();
         const QString text = w->rich()->text();
         ASSERT_EQ(text.indexOf(QLatin1String("<!-- straddles")), 898) << doc.name;
-        EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("straddles"))), ColourCoding::Tag) << doc.name;
-        EXPECT_EQ(styleAt(*w, text.indexOf(QLatin1String("inside"))), ColourCoding::Comment) << doc.name;
+        EXPECT_EQ(styleAt(text.indexOf(QLatin1String("straddles"))), ColourCoding::Tag) << doc.name;
+        EXPECT_EQ(styleAt(text.indexOf(QLatin1String("inside"))), ColourCoding::Comment) << doc.name;
     }
 }
 
 TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
 {
-    auto w = start();
-    EditorControl *rich = w->rich();
     const QList<test::GeneratedDoc> docs = test::generatedDocuments();
     ASSERT_FALSE(docs.isEmpty());
     int n = 0;
@@ -463,9 +424,9 @@ TEST_F(AuthoringWindowTest, ReColorKeepsEveryDocumentByteForByte)
             int expected = (unsigned char)colours.at(source);
             if (expected == ColourCoding::Automatic)
                 expected = ColourCoder::kAutomaticStyle;
-            if (styleAt(*w, c) != expected) {
+            if (styleAt(c) != expected) {
                 ++wrong;
-                ADD_FAILURE() << doc.name.toStdString() << ": character " << c << " has style " << styleAt(*w, c)
+                ADD_FAILURE() << doc.name.toStdString() << ": character " << c << " has style " << styleAt(c)
                               << ", expected " << expected;
             }
         }

@@ -32,23 +32,6 @@ protected:
         WindowTest::SetUp();
         QApplication::clipboard()->clear();
     }
-    // Text with `[` and `]` marking the selection, e.g. "a[bc]d".
-    void setMarked(const QString &marked)
-    {
-        const qsizetype open = marked.indexOf(QLatin1Char('['));
-        const qsizetype close = marked.indexOf(QLatin1Char(']'));
-        QString text = marked;
-        text.remove(close, 1).remove(open, 1);
-        rich->setDocumentBytes(text.toUtf8());
-        rich->setSelection(open, close - open - 1);
-    }
-    QString marked() const
-    {
-        QString text = QString::fromUtf8(rich->documentBytes());
-        text.insert(rich->selStart() + rich->selLength(), QLatin1Char(']'));
-        text.insert(rich->selStart(), QLatin1Char('['));
-        return text;
-    }
     void openEditMenu() { emit w->findChild<QMenu *>(QStringLiteral("mnuEdit"))->aboutToShow(); }
 
 };
@@ -275,9 +258,7 @@ TEST_F(EditCommandsTest, WindowStateAndWordWrapSurviveARestart)
     action("mnuViewToolbar2")->trigger();
     action("mnuWordWrap")->trigger();
     ASSERT_TRUE(w->close());
-    w = std::make_unique<MainWindow>();
-    w->startUp(QString());
-    w->show();
+    startWindow(true);
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("Status"))->isHidden());
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("TagToolbar"))->isHidden());
     EXPECT_FALSE(action("mnuStatusBar")->isChecked());

@@ -1,6 +1,11 @@
 #include "platform/editorcontrol.h"
 #include "support/testenv.h"
 
+#include <Qsci/qscicommandset.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
 #include <random>
 
 using namespace tw;
@@ -47,6 +52,119 @@ TEST_F(EditorControlTest, CharacterOffsetsOnVeryLongLinesAgreeWithTheEditorsOwnC
     }
     EXPECT_EQ(rich.charToByte(rich.textLength() + 5), doc.size());
     EXPECT_EQ(rich.textLength(), QString::fromUtf8(doc).size());
+}
+
+TEST_F(EditorControlTest, ByteSelectionAndCharacterSelectionAgree)
+{
+    rich.setDocumentBytes("a\xc3\xa9\xe2\x82\xac" "b"); // a, e acute (2 bytes), euro sign (3 bytes), b
+    rich.setByteSelection(1, 6);
+    EXPECT_EQ(rich.selText(), QString::fromUtf8("\xc3\xa9\xe2\x82\xac"));
+    EXPECT_EQ(rich.selStart(), 1);
+    EXPECT_EQ(rich.selLength(), 2);
+    EXPECT_EQ(rich.selByteStart(), 1);
+    EXPECT_EQ(rich.selByteEnd(), 6);
+    EXPECT_EQ(rich.selByteLength(), 5);
+}
+
+TEST_F(EditorControlTest, StylesAreOnePerBufferByteAndStopAtTheBuffersEnd)
+{
+    rich.setDocumentBytes("<\xc3\xa9>xy"); // six bytes
+    rich.applyStyles(QByteArray("\x09\x01\x01\x09\x0f\x0f\x0f\x0f", 8)); // two more than the buffer
+    const int expected[] = {9, 1, 1, 9, 15, 15};
+    for (int pos = 0; pos < 6; ++pos)
+        EXPECT_EQ(rich.styleAt(pos), expected[pos]) << pos;
+
+    rich.setStyle(1, 2, 11);
+    EXPECT_EQ(rich.styleAt(0), 9);
+    EXPECT_EQ(rich.styleAt(1), 11);
+    EXPECT_EQ(rich.styleAt(2), 11);
+    EXPECT_EQ(rich.styleAt(3), 9);
+
+    // A later, shorter list leaves the bytes after it as they were.
+    rich.applyStyles(QByteArray("\x01", 1));
+    EXPECT_EQ(rich.styleAt(0), 1);
+    EXPECT_EQ(rich.styleAt(5), 15);
+}
+
+TEST_F(EditorControlTest, DefinedStylesTakeTheDefaultTextsLookAndTheirOwnColour)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSize(14);
+    font.setBold(true);
+    rich.setEditorFont(font);
+    rich.setBackColor(QColor(250, 240, 230));
+
+    struct Row { int style; QColor fore; long componentColour; };
+    const Row rows[] = {
+        {9, QColor(0, 0, 127), 127L << 16},   // the component holds blue in the high byte
+        {11, QColor(0, 127, 0), 127L << 8},
+        {12, QColor(200, 10, 1), 200L | (10L << 8) | (1L << 16)},
+        {17, QColor(), rich.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, QsciScintillaBase::STYLE_DEFAULT)},
+    };
+    for (const Row &row : rows) {
+        rich.defineStyle(row.style, row.fore, 9);
+        EXPECT_EQ(rich.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, row.style), row.componentColour) << row.style;
+        EXPECT_EQ(rich.styleForeground(row.style),
+                  row.fore.isValid() ? row.fore : rich.styleForeground(QsciScintillaBase::STYLE_DEFAULT))
+            << row.style;
+        EXPECT_EQ(rich.stylePointSize(row.style), 9) << row.style;
+        EXPECT_EQ(rich.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, row.style), 1) << row.style;
+        EXPECT_EQ(rich.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, row.style), 250L | (240L << 8) | (230L << 16))
+            << row.style;
+        QByteArray face(256, '\0');
+        rich.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, row.style, face.data());
+        EXPECT_STREQ(face.constData(), "DejaVu Sans Mono") << row.style;
+    }
+}
+
+TEST_F(EditorControlTest, InsertionsAreReportedInBufferBytesButLoadingIsNot)
+{
+    QSignalSpy inserted(&rich, &EditorControl::textInserted);
+    rich.setDocumentBytes("\xc3\xa9z");
+    rich.replaceAllText(QStringLiteral("\u00e9z"));
+    EXPECT_EQ(inserted.count(), 0);
+
+    rich.setSelStart(1); // after the e acute: byte 2
+    rich.setSelText(QString::fromUtf8("\xe2\x82\xac" "x"));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(0).value<qsizetype>(), 2);
+    EXPECT_EQ(inserted.at(0).at(1).value<qsizetype>(), 4);
+}
+
+TEST_F(EditorControlTest, CaretRectIsTheCaretsPlaceAndItsLinesHeight)
+{
+    rich.resize(400, 300);
+    rich.setDocumentBytes("abc\nd");
+    rich.setSelStart(0);
+    const QRect start = rich.caretRect();
+    rich.setSelStart(3);
+    const QRect endOfLine = rich.caretRect();
+    rich.setSelStart(4);
+    const QRect nextLine = rich.caretRect();
+
+    EXPECT_GT(start.height(), 0);
+    EXPECT_EQ(endOfLine.y(), start.y());
+    EXPECT_GT(endOfLine.x(), start.x());
+    EXPECT_EQ(nextLine.x(), start.x());
+    EXPECT_EQ(nextLine.y(), start.y() + start.height());
+}
+
+TEST_F(EditorControlTest, ReleasedKeysNoLongerEditTheText)
+{
+    rich.setDocumentBytes("FIRST\nsecond");
+    rich.setSelStart(2);
+    // Ctrl+L cuts the line and Ctrl+U lowers the case in the component's own key map.
+    QTest::keyClick(&rich, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(rich.text(), QStringLiteral("second")) << "the key map has changed; pick another bound key";
+
+    rich.setDocumentBytes("FIRST\nsecond");
+    rich.releaseKeys({Qt::CTRL | Qt::Key_L, Qt::CTRL | Qt::Key_U});
+    rich.setSelection(0, 3);
+    QTest::keyClick(&rich, Qt::Key_L, Qt::ControlModifier);
+    rich.setSelection(0, 3);
+    QTest::keyClick(&rich, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(rich.text(), QStringLiteral("FIRST\nsecond"));
+    EXPECT_EQ(rich.standardCommands()->boundTo((Qt::CTRL | Qt::Key_L).toCombined()), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "search/lastsearch.h"
 #include "search/searchdialog.h"
 #include "search/searchhistory.h"
-#include "support/testenv.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -318,7 +318,7 @@ TEST_F(SearchDialogTest, ReplaceAllThatRunsOutOfMemorySaysSo)
         << out.toStdString();
 }
 
-class MainWindowSearchTest : public test::TempHome
+class MainWindowSearchTest : public test::WindowTest
 {
 protected:
     // Runs `script` on the modal dialog the action opens, then closes it.
@@ -336,36 +336,34 @@ protected:
 
 TEST_F(MainWindowSearchTest, FindNextRepeatsTheSearchAfterTheDialogClosed)
 {
-    MainWindow w;
-    w.startUp(QString());
-    w.rich()->setDocumentBytes("one two One two");
-    QAction *findNext = w.findChild<QAction *>(QStringLiteral("mnuFindNext"));
-    QMenu *edit = w.findChild<QMenu *>(QStringLiteral("mnuEdit"));
+    rich->setDocumentBytes("one two One two");
+    QAction *findNext = action("mnuFindNext");
+    QMenu *edit = menu("mnuEdit");
     emit edit->aboutToShow();
     EXPECT_FALSE(findNext->isEnabled());
     EXPECT_EQ(findNext->shortcut(), QKeySequence(Qt::Key_F3));
 
-    withDialog(w.findChild<QAction *>(QStringLiteral("mnuFind")), [](QDialog *dialog) {
+    withDialog(action("mnuFind"), [](QDialog *dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("fnd"));
         dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("ONE"));
         dialog->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
     });
-    EXPECT_EQ(w.rich()->selStart(), 0);
+    EXPECT_EQ(rich->selStart(), 0);
     EXPECT_TRUE(findNext->isEnabled());
     findNext->trigger();
-    EXPECT_EQ(w.rich()->selStart(), 8);
-    EXPECT_EQ(w.rich()->selLength(), 3);
+    EXPECT_EQ(rich->selStart(), 8);
+    EXPECT_EQ(rich->selLength(), 3);
 
     prompts.answerMessage(Prompts::Ok);
     findNext->trigger();
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Find.."));
     EXPECT_EQ(prompts.asked[0].style, Prompts::OkOnly | Prompts::Information);
-    EXPECT_EQ(w.rich()->selStart(), 8);
+    EXPECT_EQ(rich->selStart(), 8);
     emit edit->aboutToShow();
     EXPECT_FALSE(findNext->isEnabled());
 
-    withDialog(w.findChild<QAction *>(QStringLiteral("mnuReplace")), [](QDialog *dialog) {
+    withDialog(action("mnuReplace"), [](QDialog *dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("frmRep"));
         dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("two"));
         dialog->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
@@ -373,7 +371,7 @@ TEST_F(MainWindowSearchTest, FindNextRepeatsTheSearchAfterTheDialogClosed)
     emit edit->aboutToShow();
     EXPECT_TRUE(findNext->isEnabled());
     findNext->trigger();
-    EXPECT_EQ(w.rich()->selStart(), 12);
+    EXPECT_EQ(rich->selStart(), 12);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "search/searchhistory.h"
+#include "support/smallfs.h"
 #include "support/testenv.h"
+#include "util/utility.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+
+#include <unistd.h>
 
 using namespace tw;
 
@@ -96,6 +101,46 @@ TEST_F(SearchHistoryTest, BadFilesLoadWhatTheyCanQuickly)
     // A line of megabytes is more than a search box holds; the lines around it still load.
     const QByteArray huge = "before\r\n" + QByteArray(3 << 20, 'x') + "\r\nafter\r\n";
     EXPECT_EQ(SearchHistory::load(writeFile(QStringLiteral("huge.mru"), huge)), (QStringList{"before", "after"}));
+}
+
+TEST_F(SearchHistoryTest, SaveOntoAFullDiskFailsAndKeepsTheOldFileWhole)
+{
+    test::SmallFileSystem fs{256 * 1024};
+    if (!fs.isMounted())
+        GTEST_SKIP() << fs.reason().toStdString();
+    auto names = [&] {
+        QStringList n = QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                  QDir::Name);
+        n.removeAll(QStringLiteral(".filler"));
+        return n;
+    };
+    const QStringList entries(120, QString(98, QLatin1Char('h'))); // about 12,000 bytes
+    // onto a file of its own, and onto one with a second hard link (written in place)
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked" : "own file");
+        const QString p = fs.filePath(QStringLiteral("twfnd.mru"));
+        const QString link = fs.filePath(QStringLiteral("other-name.mru"));
+        const QByteArray old = QByteArray("old entry\r\n").repeated(200);
+        QFile::remove(p);
+        QFile::remove(link);
+        ASSERT_TRUE(WriteFileBytes(p, old));
+        if (linked)
+            ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(link).constData()), 0);
+        const QStringList before = names();
+        ASSERT_TRUE(fs.leaveFree(8192));
+
+        EXPECT_FALSE(SearchHistory::save(p, entries));
+        EXPECT_EQ(readFile(p), old);
+        if (linked)
+            EXPECT_EQ(readFile(link), old);
+        EXPECT_EQ(names(), before) << "no temporary or copy left behind";
+
+        fs.release();
+        EXPECT_TRUE(SearchHistory::save(p, entries));
+        EXPECT_GE(readFile(p).size(), 11000);
+        if (linked)
+            EXPECT_EQ(readFile(link), readFile(p));
+    }
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "search/searchhistory.h"
 #include "support/smallfs.h"
 #include "support/testenv.h"
 #include "util/filesave.h"
@@ -70,11 +69,8 @@ const Writer kWriters[] = {
              ini.setValue(QStringLiteral("Project %1").arg(i), QStringLiteral("Path"), QString(80, QLatin1Char('p')));
          return ini.save(error);
      }},
-    {"search history",
-     [](const QString &p, int size, QString *) {
-         return SearchHistory::save(p, QStringList(size / 100, QString(98, QLatin1Char('h'))));
-     }},
 };
+// The search histories are saved through the same writer; their case is in the search tests.
 
 class Saving : public test::TempHome
 {
@@ -113,8 +109,7 @@ TEST_F(SavingOnSmallDisk, FullDiskFailsWithTheReasonAndKeepsTheOldFileWhole)
 
             QString error;
             EXPECT_FALSE(writer.write(p, 12000, &error));
-            if (writer.name != std::string("search history")) // answers only yes or no
-                EXPECT_EQ(error, QStringLiteral("No space left on device"));
+            EXPECT_EQ(error, QStringLiteral("No space left on device"));
             EXPECT_EQ(readFile(p), old);
             if (linked)
                 EXPECT_EQ(readFile(link), old);

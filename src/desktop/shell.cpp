@@ -1,6 +1,6 @@
 #include "shell.h"
 
-#include "utility.h"
+#include "util/utility.h"
 
 #include <QDesktopServices>
 #include <QDir>
