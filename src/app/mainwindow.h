@@ -14,6 +14,7 @@ class QToolBar;
 namespace tw {
 
 class AuthoringCommands;
+class Document;
 class DocumentSession;
 class EditCommands;
 class EditorControl;
@@ -83,6 +84,7 @@ private:
     Settings m_settings;
     QWidget *m_central = nullptr;
     EditorControl *m_rich = nullptr;
+    Document *m_document = nullptr;
     DocumentSession *m_doc = nullptr;
     EditCommands *m_edit = nullptr;
     SearchController *m_search = nullptr;
