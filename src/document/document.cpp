@@ -3,14 +3,80 @@
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "util/filenames.h"
+#include "util/textcodec.h"
 #include "util/utility.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <new>
 
 namespace tw {
+
+namespace {
+
+constexpr qsizetype kReadPiece = qsizetype(1) << 20;
+
+// Where the last whole UTF-8 sequence of `bytes` ends: a sequence cut by the end of a piece waits
+// for the next piece.
+qsizetype wholeSequencesEnd(const char *bytes, qsizetype size)
+{
+    for (qsizetype i = size - 1; i >= 0 && i >= size - 4; --i) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80)
+            return size;
+        if (c >= 0xC0) {
+            const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return i + length > size ? i : size;
+        }
+    }
+    return size; // anything else is invalid, which the check itself finds
+}
+
+// The first line break of a text read in pieces.
+class LineBreakFinder
+{
+public:
+    void add(const char *bytes, qsizetype size)
+    {
+        if (m_found || size == 0)
+            return;
+        if (m_pendingCr) {
+            set(bytes[0] == '\n' ? EditorControl::LineBreak::CrLf : EditorControl::LineBreak::Cr);
+            return;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            if (bytes[i] == '\n') {
+                set(EditorControl::LineBreak::Lf);
+                return;
+            }
+            if (bytes[i] == '\r') {
+                if (i + 1 < size)
+                    set(bytes[i + 1] == '\n' ? EditorControl::LineBreak::CrLf : EditorControl::LineBreak::Cr);
+                else
+                    m_pendingCr = true;
+                return;
+            }
+        }
+    }
+    EditorControl::LineBreak result(EditorControl::LineBreak fallback) const
+    {
+        return m_found ? m_lineBreak : m_pendingCr ? EditorControl::LineBreak::Cr : fallback;
+    }
+
+private:
+    void set(EditorControl::LineBreak lineBreak)
+    {
+        m_lineBreak = lineBreak;
+        m_found = true;
+    }
+    bool m_found = false;
+    bool m_pendingCr = false;
+    EditorControl::LineBreak m_lineBreak = EditorControl::LineBreak::Lf;
+};
+
+} // namespace
 
 Document::Document(EditorControl *editor, QObject *parent) : QObject(parent), m_editor(editor)
 {
@@ -79,27 +145,82 @@ Document::LoadResult Document::load(const QString &path, Load how)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {LoadResult::Unreadable, file.errorString()};
-    QByteArray bytes;
-    try {
-        bytes = file.readAll();
-    } catch (const std::bad_alloc &) {
-        return {LoadResult::Unreadable, QStringLiteral("The file is too large to open.")};
-    }
-    if (file.error() != QFileDevice::NoError)
-        return {LoadResult::Unreadable, file.errorString()};
-    if (bytes.size() < file.size())
-        return {LoadResult::Unreadable, QStringLiteral("The file could not be read whole.")};
-    file.close();
-    if (bytes.contains('\x1a'))
-        return {LoadResult::Binary, QStringLiteral("The file contains binary data.")};
+    const qint64 size = file.size();
 
-    DocumentCodec::Encoding encoding;
-    QByteArray editorBytes = DocumentCodec::decode(bytes, &encoding);
-    bytes.clear();
-    const EditorControl::LineBreak lineBreak =
-        EditorControl::detectLineBreak(editorBytes, EditorControl::platformLineBreak());
-    m_editor->setDocumentBytes(std::move(editorBytes));
-    m_editor->setLineBreak(lineBreak);
+    // Valid UTF-8 (nearly every page) goes to the editor piece by piece as it is read, into a
+    // buffer of its own that replaces the shown one only once the whole file proved good. Anything
+    // else is 8-bit text, read again whole and converted.
+    EditorControl::BufferBuilder buffer = m_editor->newBuffer(size);
+    QByteArray piece(kReadPiece + 4, Qt::Uninitialized);
+    LineBreakFinder lineBreak;
+    qsizetype carried = 0; // the start of a sequence the previous piece cut off
+    qint64 total = 0;
+    bool utf8 = true;
+    bool bom = false;
+    for (;;) {
+        const qint64 n = file.read(piece.data() + carried, kReadPiece);
+        if (n < 0)
+            return {LoadResult::Unreadable, file.errorString()};
+        if (n == 0)
+            break;
+        if (std::memchr(piece.constData() + carried, '\x1a', size_t(n)))
+            return {LoadResult::Binary, QStringLiteral("The file contains binary data.")};
+        const char *data = piece.constData();
+        const qsizetype have = carried + qsizetype(n);
+        qsizetype start = 0;
+        if (total == 0 && have >= TextCodec::kUtf8Bom.size()
+            && QByteArrayView(data, TextCodec::kUtf8Bom.size()) == TextCodec::kUtf8Bom) {
+            bom = true;
+            start = TextCodec::kUtf8Bom.size();
+        }
+        total += n;
+        if (!utf8) {
+            carried = 0; // only looking for the end-of-file byte now
+            continue;
+        }
+        const qsizetype end = wholeSequencesEnd(data, have);
+        if (end < start || !TextCodec::isValidUtf8(QByteArray::fromRawData(data + start, end - start))) {
+            utf8 = false;
+            carried = 0;
+            continue;
+        }
+        lineBreak.add(data + start, end - start);
+        if (!buffer.append(data + start, end - start))
+            return {LoadResult::Unreadable, QStringLiteral("The file is too large to open.")};
+        carried = have - end;
+        std::memmove(piece.data(), data + end, size_t(carried));
+    }
+    if (total < size)
+        return {LoadResult::Unreadable, QStringLiteral("The file could not be read whole.")};
+    if (carried > 0)
+        utf8 = false; // the text ends inside a sequence
+
+    DocumentCodec::Encoding encoding = bom ? DocumentCodec::Encoding::Utf8Bom : DocumentCodec::Encoding::Utf8;
+    EditorControl::LineBreak breakStyle = lineBreak.result(EditorControl::platformLineBreak());
+    if (!utf8) {
+        QByteArray bytes;
+        try {
+            if (!file.seek(0))
+                return {LoadResult::Unreadable, file.errorString()};
+            bytes = file.readAll();
+        } catch (const std::bad_alloc &) {
+            return {LoadResult::Unreadable, QStringLiteral("The file is too large to open.")};
+        }
+        if (file.error() != QFileDevice::NoError)
+            return {LoadResult::Unreadable, file.errorString()};
+        if (bytes.contains('\x1a'))
+            return {LoadResult::Binary, QStringLiteral("The file contains binary data.")};
+        const QByteArray editorBytes = DocumentCodec::decode(bytes, &encoding);
+        bytes.clear();
+        breakStyle = EditorControl::detectLineBreak(editorBytes, EditorControl::platformLineBreak());
+        buffer = m_editor->newBuffer(editorBytes.size());
+        if (!buffer.append(editorBytes.constData(), editorBytes.size()))
+            return {LoadResult::Unreadable, QStringLiteral("The file is too large to open.")};
+    }
+    file.close();
+    if (!m_editor->adoptBuffer(std::move(buffer)))
+        return {LoadResult::Unreadable, QStringLiteral("The file is too large to open.")};
+    m_editor->setLineBreak(breakStyle);
     m_encoding = encoding;
 
     // Only New's own template load keeps the current path: a file opened any other way becomes the
