@@ -5,6 +5,7 @@
 #include "support/docgen.h"
 #include "support/smallfs.h"
 #include "support/testenv.h"
+#include "util/textcodec.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -145,6 +146,72 @@ TEST_F(DocumentModel, AFailedLoadSaysWhyAndChangesNothing)
         EXPECT_EQ(doc->path(), good);
         EXPECT_EQ(rich->documentBytes(), QByteArray("keep"));
         EXPECT_FALSE(doc->isModified());
+    }
+}
+
+TEST_F(DocumentModel, LargeFilesLoadByteForByteWhateverFallsOnAMegabyteBoundary)
+{
+    // Files are read in pieces; a sequence, a line break or the telling byte may fall on the seam.
+    const qsizetype mb = qsizetype(1) << 20;
+    // Short lines, as a laid-out line of megabytes takes the editor long to measure.
+    auto around = [&](qsizetype at, const QByteArray &what, const QByteArray &fill = "abcdefg\n") {
+        QByteArray bytes = fill.repeated(2 * mb + 7);
+        bytes.replace(at, what.size(), what);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Document::LoadResult::Status status;
+        DocumentCodec::Encoding encoding;
+        EditorControl::LineBreak lineBreak;
+    };
+    const auto Utf8 = DocumentCodec::Encoding::Utf8;
+    const auto EightBit = DocumentCodec::Encoding::EightBit;
+    const auto Loaded = Document::LoadResult::Loaded;
+    const auto Lf = EditorControl::LineBreak::Lf;
+    const Case cases[] = {
+        {"4-byte sequence across the seam, 1 byte before", around(mb - 1, "\xf0\x9f\x98\x80"), Loaded, Utf8, Lf},
+        {"4-byte sequence across the seam, 2 bytes before", around(mb - 2, "\xf0\x9f\x98\x80"), Loaded, Utf8, Lf},
+        {"4-byte sequence across the seam, 3 bytes before", around(mb - 3, "\xf0\x9f\x98\x80"), Loaded, Utf8, Lf},
+        {"2-byte sequence across the second seam", around(2 * mb - 1, "\xc3\xa9"), Loaded, Utf8, Lf},
+        {"CR LF split by the seam", around(mb - 1, "\r\n", "a"), Loaded, Utf8, EditorControl::LineBreak::CrLf},
+        {"lone CR at the seam", around(mb - 1, "\rx", "a"), Loaded, Utf8, EditorControl::LineBreak::Cr},
+        {"8-bit byte only after the first piece", around(mb + 10, "caf\xe9"), Loaded, EightBit, Lf},
+        {"a sequence cut off at the very end", QByteArray("abcdefg\n").repeated(mb / 8) + "\xe2\x82", Loaded, EightBit, Lf},
+        {"byte-order mark and a long text", "\xEF\xBB\xBF" + around(mb, "\xe2\x82\xac"), Loaded,
+         DocumentCodec::Encoding::Utf8Bom, Lf},
+        {"end-of-file byte only after the first piece", around(mb + 10, "\x1a"), Document::LoadResult::Binary, Utf8, Lf},
+        {"end-of-file byte after an 8-bit byte", around(mb + 10, "\xe9 \x1a"), Document::LoadResult::Binary, Utf8, Lf},
+    };
+    const QString kept = writeFile(QStringLiteral("kept.htm"), "kept\r\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(doc->load(kept).ok());
+        const QString p = writeFile(QStringLiteral("big.htm"), c.bytes);
+        const Document::LoadResult result = doc->load(p);
+        ASSERT_EQ(result.status, c.status) << result.reason.toStdString();
+        if (c.status != Document::LoadResult::Loaded) {
+            EXPECT_EQ(doc->path(), kept);
+            EXPECT_EQ(rich->documentBytes(), QByteArray("kept\r\n"));
+            continue;
+        }
+        EXPECT_EQ(doc->encoding(), c.encoding);
+        EXPECT_EQ(rich->lineBreak(), c.lineBreak);
+        EXPECT_FALSE(doc->isModified());
+        // The editor reads the text as its own encoding says, and undo works in it.
+        const QByteArray text = c.encoding == DocumentCodec::Encoding::Utf8Bom ? c.bytes.mid(3) : c.bytes;
+        const QString decoded = c.encoding == EightBit ? TextCodec::decode8Bit(text.last(20)) : QString::fromUtf8(text.last(20));
+        EXPECT_EQ(rich->textRange(rich->textLength() - decoded.size(), decoded.size()), decoded);
+        if (&c == &cases[0]) {
+            rich->setSelStart(rich->textLength());
+            rich->setSelText(QStringLiteral("\u00e9"));
+            EXPECT_TRUE(doc->isModified());
+            rich->undo();
+            EXPECT_EQ(rich->documentByteLength(), c.bytes.size());
+        }
+        ASSERT_TRUE(save());
+        EXPECT_TRUE(readFile(p) == c.bytes) << "the file changed";
     }
 }
 
