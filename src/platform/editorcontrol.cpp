@@ -539,8 +539,11 @@ bool EditorControl::BufferBuilder::append(const char *data, qsizetype length)
 
 EditorControl::BufferBuilder EditorControl::newBuffer(qsizetype expectedBytes)
 {
-    // A document of its own; undo is off in it until it is shown.
-    const long loader = SendScintilla(SCI_CREATELOADER, (unsigned long)qMax<qsizetype>(0, expectedBytes),
+    // A document of its own; undo is off in it until it is shown. The editor moves its whole buffer
+    // to a larger one when an insertion would fill it to the last byte, and reading it whole asks
+    // for a byte more: a little room beyond the text saves two copies of it.
+    constexpr qsizetype kRoom = 64;
+    const long loader = SendScintilla(SCI_CREATELOADER, (unsigned long)(qMax<qsizetype>(0, expectedBytes) + kRoom),
                                       long(SC_DOCUMENTOPTION_DEFAULT));
     return BufferBuilder(reinterpret_cast<void *>(loader));
 }
