@@ -31,7 +31,8 @@ int main(int argc, char **argv)
 
     Settings settings;
     EditorControl rich;
-    DocumentSession doc(&rich, &settings);
+    Document model(&rich);
+    DocumentSession doc(&model, &settings);
 
     double bestOpen = 1e9, bestSave = 1e9, bestPlain = 1e9, bestSynced = 1e9;
     qint64 peakAbove = 0;

@@ -85,7 +85,8 @@ void MainWindow::createEditor()
 {
     m_rich = new EditorControl(m_central);
     m_rich->setObjectName(QStringLiteral("Rich"));
-    m_doc = new DocumentSession(m_rich, &m_settings, this);
+    m_document = new Document(m_rich, this);
+    m_doc = new DocumentSession(m_document, &m_settings, this);
 }
 
 void MainWindow::createActions()
@@ -385,7 +386,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     // Settings before anything that shows them: fonts, colours, which parts are visible.
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
-        DocumentSession::ensureDefaultTemplate(); // a first start is not greeted by an error
+        Document::ensureDefaultTemplate(); // a first start is not greeted by an error
     EnforceSettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
     if (!secretNotice.isEmpty())

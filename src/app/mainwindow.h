@@ -17,6 +17,7 @@ class QToolBar;
 namespace tw {
 
 class ColourCoder;
+class Document;
 class DocumentSession;
 class EditorControl;
 class ProjectView;
@@ -116,6 +117,7 @@ private:
     Settings m_settings;
     QWidget *m_central = nullptr;
     EditorControl *m_rich = nullptr;
+    Document *m_document = nullptr;
     DocumentSession *m_doc = nullptr;
     EditCommands *m_edit = nullptr;
     SearchController *m_search = nullptr;

@@ -56,7 +56,7 @@ QByteArray ColourCoder::sourceBytes(const QByteArray &editorBytes, int encoding,
     case DocumentCodec::Encoding::Utf8:
         return editorBytes;
     case DocumentCodec::Encoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF", 3) + editorBytes;
+        return TextCodec::kUtf8Bom.toByteArray() + editorBytes;
     case DocumentCodec::Encoding::EightBit: {
         QByteArray bytes;
         if (TextCodec::fromEditor8Bit(editorBytes, &bytes)) {
@@ -79,7 +79,7 @@ QByteArray ColourCoder::editorStyles(const QByteArray &source, QByteArray colour
 
     if (!mapped) {
         // The editor holds the text without its byte-order mark.
-        if (DocumentCodec::Encoding(encoding) == DocumentCodec::Encoding::Utf8Bom && source.startsWith("\xEF\xBB\xBF"))
+        if (DocumentCodec::Encoding(encoding) == DocumentCodec::Encoding::Utf8Bom && source.startsWith(TextCodec::kUtf8Bom))
             colours.remove(0, 3);
         for (char &c : colours)
             c = char(styleOf[(unsigned char)c]);

@@ -44,8 +44,6 @@ constexpr std::array<bool, 256> specialBytes(bool utf8)
 constexpr std::array<bool, 256> kSpecial = specialBytes(false);
 constexpr std::array<bool, 256> kSpecialUtf8 = specialBytes(true);
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
 // First occurrence of `pattern` (upper case, starting with "<") at or after `from`, ignoring the
 // case of ASCII letters; -1 if none.
 qsizetype findNoCase(const char *d, qsizetype n, qsizetype from, const char *pattern)
@@ -304,7 +302,7 @@ bool run(const QByteArray &text, Encoding encoding, Writer *w, unsigned char *co
     }
 
     qsizetype textStart = 0;
-    if (utf8 && n >= 3 && std::memcmp(d, kByteOrderMark, 3) == 0) {
+    if (utf8 && n >= 3 && QByteArrayView(d, 3) == TextCodec::kUtf8Bom) {
         textStart = 3;
         if (col)
             std::memset(col, Automatic, 3);

@@ -9,7 +9,7 @@ QByteArray DocumentCodec::decode(const QByteArray &fileBytes, Encoding *encoding
     if (TextCodec::isValidUtf8(fileBytes)) {
         if (TextCodec::hasUtf8Bom(fileBytes)) {
             *encoding = Encoding::Utf8Bom;
-            return fileBytes.mid(3);
+            return fileBytes.mid(TextCodec::kUtf8Bom.size());
         }
         *encoding = Encoding::Utf8;
         return fileBytes;
@@ -20,7 +20,7 @@ QByteArray DocumentCodec::decode(const QByteArray &fileBytes, Encoding *encoding
 
 QByteArray DocumentCodec::prefix(Encoding encoding)
 {
-    return encoding == Encoding::Utf8Bom ? QByteArray("\xEF\xBB\xBF", 3) : QByteArray();
+    return encoding == Encoding::Utf8Bom ? TextCodec::kUtf8Bom.toByteArray() : QByteArray();
 }
 
 bool DocumentCodec::encode(const QByteArray &editorBytes, Encoding encoding, QByteArray *fileBytes)
@@ -30,7 +30,7 @@ bool DocumentCodec::encode(const QByteArray &editorBytes, Encoding encoding, QBy
         *fileBytes = editorBytes;
         return true;
     case Encoding::Utf8Bom:
-        *fileBytes = QByteArray("\xEF\xBB\xBF", 3) + editorBytes;
+        *fileBytes = TextCodec::kUtf8Bom.toByteArray() + editorBytes;
         return true;
     case Encoding::EightBit:
         return TextCodec::fromEditor8Bit(editorBytes, fileBytes);

@@ -1,6 +1,5 @@
 #include "documentsession.h"
 
-#include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
@@ -13,41 +12,18 @@
 
 namespace tw {
 
-DocumentSession::DocumentSession(EditorControl *rich, Settings *settings, QObject *parent)
-    : QObject(parent), m_rich(rich), m_settings(settings)
+DocumentSession::DocumentSession(Document *document, Settings *settings, QObject *parent)
+    : QObject(parent), m_document(document), m_settings(settings)
 {
-    connect(m_rich, &QsciScintilla::textChanged, this, &DocumentSession::onTextChanged);
-}
-
-QString DocumentSession::templatePath()
-{
-    return AppPaths::dataFile(QStringLiteral("autotag.tws"));
-}
-
-bool DocumentSession::ensureDefaultTemplate()
-{
-    const QString path = templatePath();
-    if (QFileInfo::exists(path))
-        return true;
-    static const char kTemplate[] =
-        "<HTML>\r\n<HEAD>\r\n<TITLE></TITLE>\r\n</HEAD>\r\n<BODY>\r\n\r\n</BODY>\r\n</HTML>\r\n";
-    return WriteFileBytes(path, QByteArray(kTemplate));
-}
-
-void DocumentSession::onTextChanged()
-{
-    if (m_dirty)
-        return;
-    setSaveEnabled(true);
-    setDirty(true);
-}
-
-void DocumentSession::setDirty(bool dirty)
-{
-    if (m_dirty == dirty)
-        return;
-    m_dirty = dirty;
-    emit dirtyChanged(dirty);
+    connect(m_document, &Document::modifiedChanged, this, [this](bool modified) {
+        // Only an edit marks the document changed; loads and saves end unmodified and say
+        // themselves whether Save is offered.
+        if (modified)
+            setSaveEnabled(true);
+        emit dirtyChanged(modified);
+    });
+    connect(m_document, &Document::captionChanged, this, &DocumentSession::captionChanged);
+    connect(m_document, &Document::pathChanged, this, &DocumentSession::currentFileChanged);
 }
 
 void DocumentSession::setSaveEnabled(bool enabled)
@@ -58,61 +34,40 @@ void DocumentSession::setSaveEnabled(bool enabled)
     emit saveEnabledChanged(enabled);
 }
 
-void DocumentSession::setCaption(const QString &caption)
-{
-    if (m_caption == caption)
-        return;
-    m_caption = caption;
-    emit captionChanged(caption);
-}
-
-void DocumentSession::setCurrentFile(const QString &path)
-{
-    if (m_currentFile == path)
-        return;
-    m_currentFile = path;
-    emit currentFileChanged(path);
-}
-
 void DocumentSession::adoptFile(const QString &path)
 {
-    showFileCaption(path);
-    setCurrentFile(path);
-}
-
-void DocumentSession::showFileCaption(const QString &path)
-{
-    setCaption(FileNameOf(path) + QLatin1String(kTitleSuffix));
+    m_document->setCaption(Document::fileCaption(path));
+    m_document->setPath(path);
 }
 
 bool DocumentSession::PutFile(const QString &fileName, Load how)
 {
+    Document::LoadResult result;
+    {
+        WaitCursor wait;
+        result = m_document->load(fileName, how);
+    }
     Prompts *prompts = Prompts::instance();
-    const QString nameProblem = UnrepresentableNameProblem(fileName);
-    if (!nameProblem.isEmpty()) {
-        prompts->messageBox(QStringLiteral("Could not open '") + fileName + QStringLiteral("'. ") + nameProblem,
+    switch (result.status) {
+    case Document::LoadResult::Loaded:
+        if (how == Load::AsDocument)
+            setSaveEnabled(false);
+        return true;
+    case Document::LoadResult::BadName:
+        prompts->messageBox(QStringLiteral("Could not open '") + fileName + QStringLiteral("'. ") + result.reason,
                             Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Open"));
         return false;
-    }
-    if (!FileExists(fileName)) {
+    case Document::LoadResult::Missing:
         prompts->messageBox(QStringLiteral("This file does not exist!"), Prompts::OkOnly);
         return false;
-    }
-    WaitCursor wait;
-    QByteArray bytes;
-    bool binary = false;
-    if (FileLength(fileName) > kMaxFileSize) {
-        wait.restore();
+    case Document::LoadResult::TooLarge:
         prompts->messageBox(QStringLiteral("Could not open '") + fileName
                                 + QStringLiteral("'. The file is larger than 1 GB."),
                             Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Open"));
         return false;
-    }
-    if (!ReadTextFile(fileName, &bytes)) {
-        binary = true;
-    }
-    if (binary) {
-        wait.restore();
+    case Document::LoadResult::Binary:
+    case Document::LoadResult::Unreadable: {
+        // A file the system will not read is offered to its own program like a binary one.
         const int answer = prompts->messageBox(
             QStringLiteral("Could not open '") + fileName
                 + QStringLiteral("'. This file could contain binary data. Would you like to try opening "
@@ -122,69 +77,46 @@ bool DocumentSession::PutFile(const QString &fileName, Load how)
             ShellOpen(nullptr, fileName);
         return false;
     }
-
-    DocumentCodec::Encoding encoding;
-    const QByteArray editorBytes = DocumentCodec::decode(bytes, &encoding);
-    bytes.clear();
-    m_rich->setDocumentBytes(QByteArray());
-    m_rich->setDocumentBytes(editorBytes);
-    m_rich->setLineBreak(EditorControl::detectLineBreak(editorBytes, EditorControl::platformLineBreak()));
-    m_encoding = encoding;
-
-    // Only New's own template load keeps the current file: a file opened any other way becomes the
-    // document, whatever its name, or the next Save would write its text over the previous file.
-    if (how == Load::AsDocument) {
-        showFileCaption(fileName);
-        setCurrentFile(fileName);
-        setSaveEnabled(false);
     }
-    setDirty(false);
-    return true;
+    return false;
 }
 
 bool DocumentSession::writeDocument(const QString &path, const QString &command)
 {
     Prompts *prompts = Prompts::instance();
-    // Never write to a name the user did not choose.
-    const QString nameProblem = UnrepresentableNameProblem(path);
-    if (!nameProblem.isEmpty()) {
-        prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("'. ") + nameProblem,
+    Document::SaveResult result = m_document->write(path);
+    if (result.status == Document::SaveResult::NotRepresentable) {
+        const int answer = prompts->messageBox(
+            QStringLiteral("The document holds characters that its 8-bit character set cannot store. "
+                           "Save it as UTF-8 instead?"),
+            Prompts::YesNo | Prompts::Exclamation, command);
+        if (answer != Prompts::Yes)
+            return false;
+        result = m_document->write(path, Document::Unrepresentable::WriteUtf8);
+    }
+    switch (result.status) {
+    case Document::SaveResult::Saved:
+        return true;
+    case Document::SaveResult::BadName:
+        prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("'. ") + result.reason,
                             Prompts::OkOnly | Prompts::Critical, command);
         return false;
-    }
-    DocumentCodec::Encoding encoding = m_encoding;
-    QByteArray prefix = DocumentCodec::prefix(encoding);
-    QByteArray eightBit;
-    QByteArrayView body = m_rich->documentView(); // UTF-8 goes out straight from the editor's buffer
-    if (encoding == DocumentCodec::Encoding::EightBit) {
-        if (!DocumentCodec::encode(m_rich->documentBytes(), encoding, &eightBit)) {
-            const int answer = prompts->messageBox(
-                QStringLiteral("The document holds characters that its 8-bit character set cannot store. "
-                               "Save it as UTF-8 instead?"),
-                Prompts::YesNo | Prompts::Exclamation, command);
-            if (answer != Prompts::Yes)
-                return false;
-            encoding = DocumentCodec::Encoding::Utf8;
-        } else {
-            body = eightBit;
-        }
-    }
-    QString error;
-    if (!WriteFileBytes(path, {QByteArrayView(prefix), body}, &error)) {
-        prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("': ") + error,
+    case Document::SaveResult::WriteFailed:
+        prompts->messageBox(QStringLiteral("Could not save '") + path + QStringLiteral("': ") + result.reason,
                             Prompts::OkOnly | Prompts::Critical, command);
         return false;
+    case Document::SaveResult::NotRepresentable:
+        return false;
     }
-    m_encoding = encoding;
-    return true;
+    return false;
 }
 
 bool DocumentSession::CheckSave()
 {
-    if (!m_dirty)
+    if (!isDirty())
         return true;
     Prompts *prompts = Prompts::instance();
-    if (m_currentFile.isEmpty()) {
+    if (currentFile().isEmpty()) {
         const int answer = prompts->messageBox(QStringLiteral("This file has not been saved.. Save changes now?"),
                                                Prompts::YesNoCancel | Prompts::Question,
                                                QStringLiteral("Save File?"));
@@ -195,8 +127,9 @@ bool DocumentSession::CheckSave()
     const int answer = prompts->messageBox(QStringLiteral("Save changes to file?"),
                                            Prompts::YesNoCancel | Prompts::Question,
                                            QStringLiteral("Save Changes"));
+    // The callers that go on replace the document, so this save leaves its changed state alone.
     if (answer == Prompts::Yes)
-        return writeDocument(m_currentFile, QStringLiteral("Save Changes"));
+        return writeDocument(currentFile(), QStringLiteral("Save Changes"));
     return answer == Prompts::No;
 }
 
@@ -208,24 +141,19 @@ void DocumentSession::New()
     if (m_settings->autoTagNew) {
         if (FileExists(templatePath())) {
             PutFile(templatePath(), Load::AsTemplateText);
-            setCaption(newCaption);
-            setCurrentFile(QString());
-            setDirty(false);
+            m_document->setCaption(newCaption);
+            m_document->setPath(QString());
+            m_document->setModified(false);
         } else {
             Prompts::instance()->messageBox(
                 QStringLiteral("Auto Tag file was not found! To create a new one click the 'View/Option' "
                                "menu item and edit the Auto Tag."),
                 Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Auto Tag"));
-            setCurrentFile(QString());
+            m_document->setPath(QString());
         }
         return;
     }
-    m_rich->setDocumentBytes(QByteArray());
-    m_rich->setLineBreak(EditorControl::platformLineBreak());
-    m_encoding = DocumentCodec::Encoding::Utf8;
-    setCaption(newCaption);
-    setCurrentFile(QString());
-    setDirty(false);
+    m_document->clear(newCaption);
 }
 
 QString DocumentSession::dialogDirectory() const
@@ -254,26 +182,26 @@ void DocumentSession::Revert()
                                                        Prompts::YesNo | Prompts::Question,
                                                        QStringLiteral("Revert"));
     if (answer == Prompts::Yes)
-        PutFile(m_currentFile);
+        PutFile(currentFile());
 }
 
 bool DocumentSession::Save()
 {
-    if (m_currentFile.isEmpty())
+    const QString path = currentFile();
+    if (path.isEmpty())
         return SaveAs();
-    if (!writeDocument(m_currentFile, QStringLiteral("Save")))
+    if (!writeDocument(path, QStringLiteral("Save")))
         return false;
-    showFileCaption(m_currentFile);
+    m_document->markSaved(path);
     setSaveEnabled(false);
-    setDirty(false);
-    emit fileRecorded(m_currentFile);
+    emit fileRecorded(path);
     return true;
 }
 
 bool DocumentSession::SaveAs()
 {
     Prompts *prompts = Prompts::instance();
-    const QString preset = m_currentFile.isEmpty() ? QStringLiteral("new html") : m_currentFile;
+    const QString preset = currentFile().isEmpty() ? QStringLiteral("new html") : currentFile();
     QString path = prompts->saveFileName(QStringLiteral("Save As"), dialogDirectory(), preset,
                                          QLatin1String(kFileFilter));
     if (path.isEmpty())
@@ -291,17 +219,18 @@ bool DocumentSession::SaveAs()
     }
     if (!writeDocument(path, QStringLiteral("Save As")))
         return false;
-    showFileCaption(path);
-    setCurrentFile(path);
-    emit fileRecorded(path);
+    m_document->markSaved(path);
     setSaveEnabled(false);
-    setDirty(false);
+    emit fileRecorded(path);
     return true;
 }
 
 bool DocumentSession::canSaveOrRevert() const
 {
-    return !m_currentFile.isEmpty() && !m_currentFile.contains(QLatin1String("autotag"));
+    // Deliberately wider than "is the template": any name holding "autotag" (letter case counts)
+    // keeps Save and Revert off, as the File menu always did.
+    const QString path = currentFile();
+    return !path.isEmpty() && !path.contains(QLatin1String("autotag"));
 }
 
 } // namespace tw

@@ -54,4 +54,15 @@ QString AppPaths::configFile(const QString &name)
     return QDir(configDir()).filePath(name);
 }
 
+QString AppPaths::templateFile()
+{
+    return dataFile(QLatin1String(kTemplateName));
+}
+
+bool AppPaths::isTemplateFile(const QString &path, const QString &dir)
+{
+    return !path.isEmpty()
+           && QDir::cleanPath(path) == QDir::cleanPath(QDir(dir).filePath(QLatin1String(kTemplateName)));
+}
+
 } // namespace tw

@@ -16,6 +16,13 @@ public:
     // dataDir() joined with a file name.
     static QString dataFile(const QString &name);
     static QString configFile(const QString &name);
+
+    // The new-document template, kept in the data directory.
+    static constexpr char kTemplateName[] = "autotag.tws";
+    static QString templateFile();
+    // Whether `path` names the template of the data directory `dir` (the path as written, after
+    // removing "." and ".." parts; letter case counts).
+    static bool isTemplateFile(const QString &path, const QString &dir = dataDir());
 };
 
 } // namespace tw

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include <cstring>
+#include <utility>
 
 namespace tw {
 
@@ -568,6 +569,124 @@ void EditorControl::contextMenuEvent(QContextMenuEvent *event)
     // The owner shows its own menu for the right button.
     emit contextMenuRequested(event->globalPos());
     event->accept();
+}
+
+// The editor component's interface for filling a document apart from any view (its ILoader, whose
+// header this installation does not ship; the order of the functions is the interface's own). Not
+// in an unnamed namespace: the implementation lives in the component, and a class the compiler
+// believes has no implementations would have its calls resolved to the pure functions.
+class EditorBufferLoader
+{
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char *data, ptrdiff_t length) = 0; // 0 on success
+    virtual void *ConvertToDocument() = 0;
+
+protected:
+    ~EditorBufferLoader() = default;
+};
+
+static EditorBufferLoader *loaderOf(void *p)
+{
+    return static_cast<EditorBufferLoader *>(p);
+}
+
+EditorControl::BufferBuilder::BufferBuilder(BufferBuilder &&other) noexcept
+    : m_loader(std::exchange(other.m_loader, nullptr))
+{
+}
+
+EditorControl::BufferBuilder &EditorControl::BufferBuilder::operator=(BufferBuilder &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_loader = std::exchange(other.m_loader, nullptr);
+    }
+    return *this;
+}
+
+EditorControl::BufferBuilder::~BufferBuilder()
+{
+    release();
+}
+
+void EditorControl::BufferBuilder::release()
+{
+    if (m_loader)
+        loaderOf(std::exchange(m_loader, nullptr))->Release();
+}
+
+bool EditorControl::BufferBuilder::append(const char *data, qsizetype length)
+{
+    if (!m_loader)
+        return false;
+    if (length > 0 && loaderOf(m_loader)->AddData(data, ptrdiff_t(length)) != 0) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+EditorControl::BufferBuilder EditorControl::newBuffer(qsizetype expectedBytes)
+{
+    // A document of its own; undo is off in it until it is shown. The editor moves its whole buffer
+    // to a larger one when an insertion would fill it to the last byte, and reading it whole asks
+    // for a byte more: a little room beyond the text saves two copies of it.
+    constexpr qsizetype kRoom = 64;
+    const long loader = SendScintilla(SCI_CREATELOADER, (unsigned long)(qMax<qsizetype>(0, expectedBytes) + kRoom),
+                                      long(SC_DOCUMENTOPTION_DEFAULT));
+    return BufferBuilder(reinterpret_cast<void *>(loader));
+}
+
+bool EditorControl::adoptBuffer(BufferBuilder &&builder)
+{
+    if (!builder.m_loader)
+        return false;
+    void *document = loaderOf(std::exchange(builder.m_loader, nullptr))->ConvertToDocument();
+
+    // What belongs to the buffer rather than the view, taken over by the new one.
+    const long codePage = send(SCI_GETCODEPAGE);
+    const long eolMode = send(SCI_GETEOLMODE);
+    const long tabWidth = send(SCI_GETTABWIDTH);
+    const long indent = send(SCI_GETINDENT);
+    const long useTabs = send(SCI_GETUSETABS);
+    const long tabIndents = send(SCI_GETTABINDENTS);
+    const long backspaceUnindents = send(SCI_GETBACKSPACEUNINDENTS);
+    QByteArray wordChars(send(SCI_GETWORDCHARS) + 1, '\0');
+    SendScintilla(SCI_GETWORDCHARS, 0UL, wordChars.data());
+    QByteArray whitespaceChars(send(SCI_GETWHITESPACECHARS) + 1, '\0');
+    SendScintilla(SCI_GETWHITESPACECHARS, 0UL, whitespaceChars.data());
+    QByteArray punctuationChars(send(SCI_GETPUNCTUATIONCHARS) + 1, '\0');
+    SendScintilla(SCI_GETPUNCTUATIONCHARS, 0UL, punctuationChars.data());
+
+    const long mask = send(SCI_GETMODEVENTMASK);
+    send(SCI_SETMODEVENTMASK, 0);
+    // The old text goes first, so that the two are not held at once longer than needed.
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_CLEARALL);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document); // the view takes its own reference
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    m_charIndex = false;
+
+    send(SCI_SETCODEPAGE, codePage);
+    send(SCI_SETEOLMODE, eolMode);
+    send(SCI_SETTABWIDTH, tabWidth);
+    send(SCI_SETINDENT, indent);
+    send(SCI_SETUSETABS, useTabs);
+    send(SCI_SETTABINDENTS, tabIndents);
+    send(SCI_SETBACKSPACEUNINDENTS, backspaceUnindents);
+    // The character classes are set in order: word characters reset the other two.
+    SendScintilla(SCI_SETWORDCHARS, 0UL, wordChars.constData());
+    SendScintilla(SCI_SETWHITESPACECHARS, 0UL, whitespaceChars.constData());
+    SendScintilla(SCI_SETPUNCTUATIONCHARS, 0UL, punctuationChars.constData());
+
+    send(SCI_SETUNDOCOLLECTION, 1);
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETSAVEPOINT);
+    send(SCI_SETMODEVENTMASK, mask);
+    send(SCI_GOTOPOS, 0);
+    emit textChanged();
+    return true;
 }
 
 } // namespace tw

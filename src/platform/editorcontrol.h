@@ -136,6 +136,32 @@ private:
     mutable bool m_charIndex = false;
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;
     int m_rightMargin = kNoWrapMargin;
+
+public:
+    // A buffer filled apart from the one shown, from pieces of UTF-8, with no view taking part
+    // (so the pieces may come from another thread); adoptBuffer shows it instead of the current
+    // one. A builder destroyed unadopted drops its text.
+    class BufferBuilder
+    {
+    public:
+        BufferBuilder(BufferBuilder &&other) noexcept;
+        BufferBuilder &operator=(BufferBuilder &&other) noexcept;
+        ~BufferBuilder();
+        // False when the editor cannot hold more (out of memory); the builder is then empty.
+        bool append(const char *data, qsizetype length);
+
+    private:
+        friend class EditorControl;
+        explicit BufferBuilder(void *loader) : m_loader(loader) {}
+        void release();
+        void *m_loader = nullptr;
+    };
+    // `expectedBytes` is reserved at once.
+    BufferBuilder newBuffer(qsizetype expectedBytes);
+    // Shows the built text instead of the buffer's, as setDocumentBytes does: not an undo step,
+    // unmodified, the caret at the start, one change reported. The buffer's settings (code page,
+    // tabs, line break, word characters) carry over. False when the builder failed or was used.
+    bool adoptBuffer(BufferBuilder &&builder);
 };
 
 } // namespace tw

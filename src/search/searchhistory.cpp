@@ -66,7 +66,7 @@ bool save(const QString &path, const QStringList &entries)
         if (entry.contains(QLatin1Char('\n')) || entry.contains(QLatin1Char('\r')))
             continue;
         if (entry.startsWith(QChar(0xFEFF)))
-            bytes = "\xEF\xBB\xBF";
+            bytes = TextCodec::kUtf8Bom.toByteArray();
         break;
     }
     for (const QString &entry : entries) {

@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
 #include "passwordstore.h"
+#include "platform/apppaths.h"
 #include "registry.h"
 #include "util/utility.h"
 
@@ -128,8 +129,7 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
     if (s.lastDir.isEmpty())
         s.lastDir = d.lastDir;
     s.associations = RegGetString(kFile, QStringLiteral("Associations"));
-    if (!s.lastOpenFile.isEmpty()
-        && QDir::cleanPath(s.lastOpenFile) == QDir::cleanPath(JoinPath(programDir, QStringLiteral("autotag.tws"))))
+    if (AppPaths::isTemplateFile(s.lastOpenFile, programDir))
         s.lastOpenFile.clear(); // the template is never reopened as a document
     s.autoTagNew = b(kFile, "AutoTagNew", d.autoTagNew);
     s.userId = RegGetString(kRemote, QStringLiteral("UserID"));

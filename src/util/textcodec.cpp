@@ -102,7 +102,7 @@ bool isValidUtf8(const QByteArray &bytes)
 
 bool hasUtf8Bom(const QByteArray &bytes)
 {
-    return bytes.startsWith("\xEF\xBB\xBF");
+    return bytes.startsWith(kUtf8Bom);
 }
 
 QChar charFor8BitByte(uchar byte)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The byte/text conversions that keep documents byte-exact.
@@ -9,6 +10,9 @@
 // table that maps all 256 byte values one to one (the five bytes Windows-1252 leaves unassigned
 // map to the C1 control of the same value), so every byte comes back unchanged.
 namespace tw::TextCodec {
+
+// The UTF-8 byte-order mark.
+inline constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 
 bool isValidUtf8(const QByteArray &bytes);
 bool hasUtf8Bom(const QByteArray &bytes);

@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         doc.reset();
+        model.reset();
         rich.reset();
         fs.reset();
         TempHome::TearDown();
@@ -121,13 +122,15 @@ protected:
     std::unique_ptr<test::SmallFileSystem> fs;
     Settings settings;
     std::unique_ptr<EditorControl> rich;
+    std::unique_ptr<Document> model;
     std::unique_ptr<DocumentSession> doc;
 };
 
 TEST_F(FullDiskCampaign, EverySaveWritesTheNewFileWholeOrKeepsTheOldOne)
 {
     rich = std::make_unique<EditorControl>();
-    doc = std::make_unique<DocumentSession>(rich.get(), &settings);
+    model = std::make_unique<Document>(rich.get());
+    doc = std::make_unique<DocumentSession>(model.get(), &settings);
     const qsizetype sizes[] = {5, 700, 4000, 12000, 70000, 600000, 3000000};
     // Free space left, relative to the new content's size (in whole blocks): clearly short, a block
     // short, about even, a block to spare, plenty.

@@ -66,7 +66,7 @@ QList<Kind> kinds()
              const QString page = AppPaths::dataFile(QStringLiteral("page.htm"));
              if (!doc) {
                  rich = new EditorControl;
-                 doc = new DocumentSession(rich, &settings);
+                 doc = new DocumentSession(new Document(rich, rich), &settings);
              }
              if (doc->currentFile() != page
                  && ((!QFile::exists(page) && !WriteFileBytes(page, bigDocument('a'))) || !doc->PutFile(page)))
