@@ -972,9 +972,7 @@ void ProjectView::ExpandOrCollapse()
 
 void ProjectView::UploadSettings()
 {
-    m_ws.optionsPage = 3;
-    if (m_ws.deferCommand)
-        m_ws.deferCommand(QStringLiteral("properties"));
+    emit uploadSettingsRequested();
 }
 
 } // namespace tw

@@ -73,6 +73,10 @@ public:
 
     static constexpr char kNodeMime[] = "application/x-tagwright-project-node";
 
+signals:
+    // "Settings.": the options dialog is to show its Publish page.
+    void uploadSettingsRequested();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -111,9 +111,10 @@ TEST_F(AuthoringWindowTest, HtmlMenuTree)
     EXPECT_EQ(menu(*w, "mnuFontColors")->actions().size(), 18);
     EXPECT_EQ(action(*w, "tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(action(*w, "tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
-    for (const char *name : {"mnuBuilder", "mnuPageWiz", "TagInsertLink", "mnuImageBuilder", "mnuImage", "mnuDefineCustom"})
+    for (const char *name : {"mnuBuilder", "mnuPageWiz", "TagInsertLink", "mnuImageBuilder", "mnuImage"})
         EXPECT_FALSE(action(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(action(*w, "mnuReColorText")->isEnabled());
+    EXPECT_TRUE(action(*w, "mnuDefineCustom")->isEnabled());
     EXPECT_EQ(action(*w, "mnuReColorText")->shortcut(), QKeySequence(Qt::Key_F5));
 }
 
