@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -58,12 +59,20 @@ QLabel *caption(const QString &text, QWidget *parent)
 QScrollBar *spinBar(const char *name, int low, int high, QWidget *parent)
 {
     auto *bar = named(new QScrollBar(Qt::Vertical, parent), name);
-    bar->setRange(low, high);
+    // The bar counts negated, so that its upper arrow raises the number (see spinValue).
+    bar->setRange(-high, -low);
     bar->setPageStep(1);
-    // The upper arrow raises the value.
-    bar->setInvertedAppearance(true);
     bar->setFixedHeight(34);
     return bar;
+}
+int spinValue(const QScrollBar *bar)
+{
+    return -bar->value();
+}
+
+void setSpinValue(QScrollBar *bar, int value)
+{
+    bar->setValue(-value);
 }
 } // namespace
 
@@ -84,11 +93,18 @@ PropSheet::PropSheet(Settings *settings, OptionsTarget *target, int page, QWidge
     layout->addWidget(m_tabs);
     m_pages = {createGeneralPage(), createEditorPage(), createPublishPage(), createCustomTagsPage(),
                createFileTypesPage()};
+    // The pages lie on one another; the area is as large as the largest, so the dialog keeps its
+    // size whichever page is shown.
+    auto *area = new QWidget(this);
+    auto *stack = new QGridLayout(area);
+    stack->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_pages.size(); ++i) {
         m_pages[i]->setObjectName(QStringLiteral("Picture1"));
         m_pages[i]->setProperty("index", i + 1);
-        layout->addWidget(m_pages[i], 1);
+        m_pages[i]->setParent(area);
+        stack->addWidget(m_pages[i], 0, 0);
     }
+    layout->addWidget(area, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *okButton = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
@@ -108,6 +124,10 @@ PropSheet::PropSheet(Settings *settings, OptionsTarget *target, int page, QWidge
     LoadAss();
     loadGeneral();
     loadPublish();
+    QSize largest; // with the notes the loading may have shown
+    for (QWidget *p : m_pages)
+        largest = largest.expandedTo(p->sizeHint());
+    area->setMinimumSize(largest);
     selectPage(page);
 }
 
@@ -211,9 +231,9 @@ QWidget *PropSheet::createEditorPage()
     v->addWidget(m_editorNote);
 
     connect(m_check7, &QCheckBox::toggled, this, &PropSheet::updateTagPopupControls);
-    connect(m_vscroll2, &QScrollBar::valueChanged, this, [this](int value) { m_label6->setNum(value); });
+    connect(m_vscroll2, &QScrollBar::valueChanged, this, [this](int value) { m_label6->setNum(-value); });
     connect(m_vscroll1, &QScrollBar::valueChanged, this, [this](int value) {
-        m_label4->setNum(value);
+        m_label4->setNum(-value);
         updatePreview();
     });
     connect(m_check1, &QCheckBox::toggled, this, &PropSheet::updatePreview);
@@ -433,8 +453,9 @@ void PropSheet::LoadFonts()
     }
     QStringList notes;
     // Without a selection the preview keeps a font of its own, and that is what "OK" applies.
-    m_previewFont = QFont(m_combo2->currentIndex() >= 0 ? s.fontName
-                                                        : QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    m_previewFont = QFont(m_combo2->currentIndex() >= 0
+                              ? s.fontName
+                              : QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
     if (m_combo2->currentIndex() < 0)
         notes << QStringLiteral("The font \"%1\" is not installed; the preview shows %2 instead.")
                      .arg(s.fontName, m_previewFont.family());
@@ -447,7 +468,7 @@ void PropSheet::LoadFonts()
                      .arg(size);
     {
         const QSignalBlocker quiet1(m_vscroll1), quiet2(m_check1), quiet3(m_check2);
-        m_vscroll1->setValue(size);
+        setSpinValue(m_vscroll1, size);
         m_label4->setNum(size);
         m_check1->setChecked(s.bold);
         m_check2->setChecked(s.italic);
@@ -464,7 +485,7 @@ void PropSheet::LoadFonts()
                      .arg(kSecondsLow)
                      .arg(kSecondsHigh)
                      .arg(seconds);
-    m_vscroll2->setValue(seconds);
+    setSpinValue(m_vscroll2, seconds);
     m_label6->setNum(seconds);
     m_check3->setChecked(s.wordWrap);
     m_check6->setChecked(s.autoCopy);
@@ -526,7 +547,7 @@ void PropSheet::updatePreview()
 {
     if (m_combo2->currentIndex() >= 0)
         m_previewFont.setFamily(m_combo2->currentText());
-    m_previewFont.setPointSize(m_vscroll1->value());
+    m_previewFont.setPointSize(spinValue(m_vscroll1));
     m_previewFont.setBold(m_check1->isChecked());
     m_previewFont.setItalic(m_check2->isChecked());
     m_label5->setFont(m_previewFont);
@@ -717,7 +738,7 @@ void PropSheet::ApplyEditor()
     s.backColor = m_backColorValue;
     s.tagHelp = m_check7->isChecked();
     // The tag popup reads its auto-close time from here each time it shows.
-    s.closeTag = qint16(m_check8->isChecked() ? m_vscroll2->value() : 0);
+    s.closeTag = qint16(m_check8->isChecked() ? spinValue(m_vscroll2) : 0);
     if (m_target && m_target->wordWrapChecked() != m_check3->isChecked())
         m_target->toggleWordWrap();
     s.wordWrap = m_check3->isChecked();
