@@ -84,7 +84,17 @@ TEST_F(PropSheetTest, OpenersChooseThePage)
                                    }),
               PropSheet::CustomTags);
     EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferCommand(QStringLiteral("properties")); }), PropSheet::CustomTags);
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { action("mnuOptions")->trigger(); }), PropSheet::General);
+    // "&Options" closes the tag popup before the dialog shows.
+    w->tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
+    ASSERT_TRUE(w->tagTips()->isShown());
+    bool popupShownWithDialog = true;
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { action("mnuOptions")->trigger(); },
+                                   [&](PropSheet *d) {
+                                       popupShownWithDialog = w->tagTips()->isShown();
+                                       d->reject();
+                                   }),
+              PropSheet::General);
+    EXPECT_FALSE(popupShownWithDialog);
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("popUploadSettings")->trigger(); }), PropSheet::Publish);
     EXPECT_EQ(w->optionsPage(), PropSheet::Publish);
     w->setOptionsPage(0);
@@ -371,6 +381,16 @@ TEST_F(PropSheetTest, CustomTagsPage)
             items << a->text();
     EXPECT_EQ(items, (QStringList{"Aside", "bold", "Italic"}));
 
+    // A box that receives the focus has its whole text selected.
+    auto focus = open(PropSheet::CustomTags);
+    focus->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(focus.get()));
+    auto *endBox = ctl<QLineEdit>(focus, "endTag");
+    endBox->setFocus(Qt::MouseFocusReason);
+    QTest::qWaitFor([&] { return endBox->hasSelectedText(); }, 1000);
+    EXPECT_EQ(endBox->selectedText(), endBox->text());
+    focus->reject();
+
     // Removing every entry leaves the button reading "Add".
     auto again = open(PropSheet::CustomTags);
     for (int i = 0; i < 3; ++i)
@@ -555,6 +575,23 @@ TEST_F(PropSheetTest, PublishPage)
     EXPECT_EQ(stored, QStringLiteral("s3cret-in-keyring"));
     ASSERT_TRUE(w->close());
     EXPECT_EQ(RegGetString(QStringLiteral("\\remote"), QStringLiteral("password")), QString());
+
+    // A hand-edited directory holding a line break is refused when the page is applied.
+    ASSERT_TRUE(RegSetString(QStringLiteral("\\remote"), QStringLiteral("Alternate Directory"),
+                             QStringLiteral("www\nDELE index.html")));
+    {
+        startWindow();
+        auto d = open(PropSheet::Publish);
+        EXPECT_TRUE(ctl<QCheckBox>(d, "Check9")->isChecked());
+        prompts.clear();
+        click(d, "cmdApply");
+        EXPECT_EQ(prompts.lastMessage(),
+                  QStringLiteral("The remote directory can not hold line breaks or other control characters."));
+        EXPECT_EQ(w->settings().alternateDirectory, QStringLiteral("www\nDELE index.html")); // unchanged
+        ctl<QLineEdit>(d, "txtAltDir")->setText(QStringLiteral("../"));
+        click(d, "cmdApply");
+        ASSERT_TRUE(w->close());
+    }
 
     // Reopened: the stored directory ticks the box; clearing it puts "public_html" back.
     startWindow();
