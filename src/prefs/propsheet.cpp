@@ -110,7 +110,6 @@ PropSheet::PropSheet(Settings *settings, OptionsTarget *target, int page, QWidge
     auto *okButton = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
     auto *cancelButton = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
     auto *applyButton = named(new QPushButton(QStringLiteral("&Apply"), this), "cmdApply");
-    okButton->setDefault(true);
     for (QPushButton *b : {okButton, cancelButton, applyButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -124,6 +123,10 @@ PropSheet::PropSheet(Settings *settings, OptionsTarget *target, int page, QWidge
     LoadAss();
     loadGeneral();
     loadPublish();
+    // Enter in a box must not close the dialog: it adds an extension on the File Types page and
+    // does nothing elsewhere.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     QSize largest; // with the notes the loading may have shown
     for (QWidget *p : m_pages)
         largest = largest.expandedTo(p->sizeHint());

@@ -477,6 +477,13 @@ TEST_F(PropSheetTest, FileTypesPage)
     EXPECT_EQ(w->settings().associations, QStringLiteral(".js .txt"));
     text->setText(QString(300, QLatin1Char('x')));
     add->click();
+    // Enter in the box adds, and does not close the dialog.
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    text->setText(QStringLiteral("htm"));
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(entries().constLast(), QStringLiteral(".htm"));
     click(d, "cmdCancel");
     EXPECT_EQ(w->settings().associations, QStringLiteral(".js .txt"));
 }
