@@ -8,6 +8,7 @@
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
+#include "prefs/propsheet.h"
 #include "projects/projectview.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
@@ -177,6 +178,17 @@ void MainWindow::createActions()
     connect(a.tagToolbar, &QAction::triggered, this, &MainWindow::toggleTagToolbar);
     connect(a.statusBar, &QAction::triggered, this, &MainWindow::toggleStatusBar);
     connect(a.projectPane, &QAction::triggered, this, &MainWindow::toggleProjectPane);
+    connect(a.options, &QAction::triggered, this, [this] {
+        m_optionsPage = PropSheet::General;
+        if (m_tips && m_tips->isShown())
+            m_tips->hide();
+        showOptions();
+        layoutParts();
+    });
+    connect(a.defineCustomTags, &QAction::triggered, this, [this] {
+        m_optionsPage = PropSheet::CustomTags;
+        showOptions();
+    });
     // The buttons run the same commands as the menu items.
     for (auto [button, item] : {std::pair{a.newButton, a.newDocument}, {a.openButton, a.open}, {a.saveButton, a.save},
                                 {a.cutButton, a.edit.cut}, {a.copyButton, a.edit.copy}, {a.pasteButton, a.edit.paste},
@@ -272,7 +284,8 @@ void MainWindow::createProjectPane()
     connect(m_projectView, &ProjectView::statusChanged, this, &MainWindow::showStatus);
     connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
         m_optionsPage = page;
-        deferCommand(QStringLiteral("properties"));
+        showOptions();
+        layoutParts();
     });
     m_dirSizer = new QFrame(m_central);
     m_dirSizer->setObjectName(QStringLiteral("DirSizer"));
@@ -322,7 +335,7 @@ void MainWindow::updateActions()
     a.search.findNext->setEnabled(m_search->canFindNext());
 
     // Commands whose windows are not part of this build.
-    QList<QAction *> absent = {a.projectBuilder, a.viewInBrowser, a.options, a.defineCustomTags, a.helpContents,
+    QList<QAction *> absent = {a.projectBuilder, a.viewInBrowser, a.helpContents,
                                a.helpSearch, a.about, a.projectBuilderButton, a.browserButton, a.whatsThisButton};
     absent += m_authoring->builderItems();
     for (QAction *item : absent)
@@ -559,7 +572,54 @@ void MainWindow::onTimer1()
 {
     const QString tag = m_timerTag;
     m_timerTag.clear();
-    Q_UNUSED(tag); // the options dialog and the Project Builder attach here
+    if (tag == QLatin1String("properties")) {
+        if (m_tips)
+            m_tips->hide();
+        showOptions(); // on the page its opener chose
+        if (m_tips)
+            m_tips->hide();
+        layoutParts();
+    }
+    // The Project Builder attaches here (the empty tag).
+}
+
+void MainWindow::showOptions()
+{
+    PropSheet sheet(&m_settings, this, m_optionsPage, this);
+    sheet.exec();
+}
+
+void MainWindow::showWindowParts(bool fileToolbar, bool statusBar, bool projectPane)
+{
+    m_toolbarFrame->setVisible(fileToolbar);
+    m_actions.fileToolbar->setChecked(fileToolbar);
+    m_status->setVisible(statusBar);
+    m_actions.statusBar->setChecked(statusBar);
+    m_projectView->setVisible(projectPane);
+    m_dirSizer->setVisible(projectPane);
+    m_actions.projectPane->setChecked(projectPane);
+    layoutParts();
+}
+
+void MainWindow::setEditorLook(const QFont &font, const QColor &background)
+{
+    m_rich->setEditorFont(font);
+    m_rich->setBackColor(background);
+}
+
+bool MainWindow::wordWrapChecked() const
+{
+    return m_actions.edit.wordWrap->isChecked();
+}
+
+void MainWindow::toggleWordWrap()
+{
+    m_edit->wordWrap();
+}
+
+void MainWindow::customTagsChanged()
+{
+    m_authoring->LoadMenuTags();
 }
 
 bool MainWindow::shutDown()

@@ -2,6 +2,7 @@
 
 #include "authoring/authoringcommands.h"
 #include "document/editcommands.h"
+#include "prefs/optionstarget.h"
 #include "search/searchcontroller.h"
 #include "settings/settings.h"
 
@@ -48,7 +49,7 @@ struct MainActions
 
 // The program's window: editor, project pane, both toolbars, status bar and menus; it runs
 // start-up and shutdown and lays its parts out.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public OptionsTarget
 {
     Q_OBJECT
 
@@ -80,6 +81,19 @@ public:
     QString windowIniPath() const;
     // Sets every action's enabled state from the document, the editor and the last search.
     void updateActions();
+
+    // The options dialog's page when it next opens (1 General to 5 File Types); the openers set it.
+    int optionsPage() const { return m_optionsPage; }
+    void setOptionsPage(int page) { m_optionsPage = page; }
+    // Shows the options dialog modally on page `optionsPage()`.
+    void showOptions();
+
+    // What the options dialog changes in the window.
+    void showWindowParts(bool fileToolbar, bool statusBar, bool projectPane) override;
+    void setEditorLook(const QFont &font, const QColor &background) override;
+    bool wordWrapChecked() const override;
+    void toggleWordWrap() override;
+    void customTagsChanged() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

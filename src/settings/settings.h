@@ -41,6 +41,11 @@ struct Settings
     QString password; // kept in memory only; stored in the secret service
     QString host;
     QString alternateDirectory = QStringLiteral("public_html");
+    // How the publisher connects: "Security", "Port" (0 = the protocol's default), "Passive".
+    enum class FtpSecurity { Plain, ExplicitTls, Sftp };
+    FtpSecurity ftpSecurity = FtpSecurity::Plain;
+    int ftpPort = 0;
+    bool ftpPassive = true;
     // "\file"
     QString associations;
     QString lastDir;

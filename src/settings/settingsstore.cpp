@@ -35,6 +35,27 @@ SecretState &secrets()
     return state;
 }
 
+QString securityText(Settings::FtpSecurity security)
+{
+    switch (security) {
+    case Settings::FtpSecurity::ExplicitTls:
+        return QStringLiteral("FTPS");
+    case Settings::FtpSecurity::Sftp:
+        return QStringLiteral("SFTP");
+    case Settings::FtpSecurity::Plain:
+        break;
+    }
+    return QStringLiteral("FTP");
+}
+
+Settings::FtpSecurity securityOf(const QString &text, Settings::FtpSecurity fallback)
+{
+    for (auto security : {Settings::FtpSecurity::Plain, Settings::FtpSecurity::ExplicitTls, Settings::FtpSecurity::Sftp})
+        if (text.compare(securityText(security), Qt::CaseInsensitive) == 0)
+            return security;
+    return fallback;
+}
+
 void secretServiceFailed()
 {
     if (!secrets().noticeGiven)
@@ -136,6 +157,9 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
     const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
     s.host = RegGetString(kRemote, QStringLiteral("Host"));
     s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
+    s.ftpSecurity = securityOf(RegGetString(kRemote, QStringLiteral("Security")), d.ftpSecurity);
+    s.ftpPort = int(n(kRemote, "Port", d.ftpPort, 0, 65535));
+    s.ftpPassive = b(kRemote, "Passive", d.ftpPassive);
 
     s.password.clear();
     const QString account = PasswordStore::account(s.userId, s.host);
@@ -242,6 +266,9 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     batch.setString(kRemote, QStringLiteral("password"), secrets().legacyStored);
     batch.setString(kRemote, QStringLiteral("Host"), s.host);
     batch.setString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
+    batch.setString(kRemote, QStringLiteral("Security"), securityText(s.ftpSecurity));
+    batch.setString(kRemote, QStringLiteral("Port"), s.ftpPort > 0 ? num(s.ftpPort) : QString());
+    batch.setString(kRemote, QStringLiteral("Passive"), boolText(s.ftpPassive));
     return batch.commit(errorString);
 }
 

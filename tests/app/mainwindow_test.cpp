@@ -95,9 +95,10 @@ TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysS
     EXPECT_EQ(enabled(selectionItems), QStringList());
 
     // Commands whose windows are not in this build stay disabled.
-    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuViewInBrowser", "mnuOptions", "mnuDefineCustom", "mnuContents",
-                       "mnuAbout", "mnuPageWiz", "tbBrowser"}),
+    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuViewInBrowser", "mnuContents", "mnuAbout", "mnuPageWiz", "tbBrowser"}),
               QStringList());
+    // The options dialog is.
+    EXPECT_EQ(enabled({"mnuOptions", "mnuDefineCustom"}), (QStringList{"mnuOptions", "mnuDefineCustom"}));
 }
 
 TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
