@@ -41,6 +41,10 @@ struct Settings
     QString password; // kept in memory only; stored in the secret service
     QString host;
     QString alternateDirectory = QStringLiteral("public_html");
+    // Publishing: how the upload connection is made.
+    int publishSecurity = 0; // 0 FTP, 1 FTP with explicit TLS, 2 SFTP
+    int publishPort = 0; // 0: the protocol's default port
+    bool passiveMode = true;
     // "\file"
     QString associations;
     QString lastDir;
