@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -240,6 +242,48 @@ TEST_F(FtpSessionTest, UnreadableOrUnsafeNamesAreNotSent)
     EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html\r\nDELE x"), local, FtpSession::Transfer::Ascii, &response));
     EXPECT_TRUE(ftp.files().isEmpty());
     EXPECT_FALSE(ftp.log().contains(QStringLiteral("DELE x")));
+}
+
+// Explicit TLS: the password crosses only an encrypted, verified connection.
+TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
+{
+    QTemporaryDir certDir;
+    const QString pem = QDir(certDir.path()).filePath(QStringLiteral("server.pem"));
+    QString why;
+    ASSERT_TRUE(FtpTestServer::makeCertificate(pem, &why)) << why.toStdString();
+    FtpTestServer tls, plain;
+    ASSERT_TRUE(tls.start({QStringLiteral("--tls"), pem}, &why)) << why.toStdString();
+    ASSERT_TRUE(plain.start({}, &why)) << why.toStdString();
+
+    FtpServer settings = tls.server();
+    settings.security = FtpServer::Security::FtpsExplicit;
+    settings.caFile = pem + QStringLiteral(".crt");
+    QString response;
+    ASSERT_TRUE(session.Connect(settings, &response)) << session.errorText().toStdString();
+    QDir(tls.root()).mkpath(QStringLiteral("public_html"));
+    EXPECT_TRUE(session.ChangeDirectory(QStringLiteral("public_html"), &response));
+    // Protected before the login, and the data connection protected too.
+    const QStringList log = tls.log();
+    EXPECT_LT(log.indexOf(QStringLiteral("AUTH TLS")), log.indexOf(QStringLiteral("USER webuser")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PROT P")));
+    session.CloseSession(&response);
+
+    const struct { const char *name; FtpTestServer *server; QString caFile; const char *reason; } refused[] = {
+        {"server without TLS", &plain, QString(), "does not offer FTP over TLS"},
+        {"certificate not trusted", &tls, QString(), "certificate of 127.0.0.1 could not be verified"},
+    };
+    for (const auto &r : refused) {
+        const qsizetype before = r.server->log().size();
+        FtpServer s = r.server->server();
+        s.security = FtpServer::Security::FtpsExplicit;
+        s.caFile = r.caFile;
+        FtpSession refusing;
+        EXPECT_FALSE(refusing.Connect(s, &response)) << r.name;
+        EXPECT_TRUE(refusing.errorText().contains(QLatin1String(r.reason))) << r.name << ": " << refusing.errorText().toStdString();
+        const QStringList seen = r.server->log().mid(before);
+        EXPECT_TRUE(seen.filter(QRegularExpression(QStringLiteral("^(USER|PASS)"))).isEmpty())
+            << r.name << ": " << seen.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // Cancel ends the operation in progress at once, whatever it is waiting for.
