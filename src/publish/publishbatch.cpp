@@ -3,6 +3,7 @@
 #include "platform/prompts.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace tw {
@@ -10,7 +11,13 @@ namespace tw {
 PublishBatch::PublishBatch(QObject *parent)
     : QObject(parent)
 {
-    m_session.progress = [this](qint64 sent, qint64 total) { emit fileProgress(sent, total); };
+    // Progress comes many times a second; a window needs a few updates per second.
+    m_session.progress = [this, clock = std::make_shared<QElapsedTimer>()](qint64 sent, qint64 total) {
+        if (clock->isValid() && clock->elapsed() < 100 && sent < total)
+            return;
+        clock->start();
+        emit fileProgress(sent, total);
+    };
 }
 
 PublishBatch::~PublishBatch()
