@@ -24,6 +24,32 @@ bool listed(const char *const (&names)[N], const QByteArray &name)
     return false;
 }
 
+// --publish PROJECT [--password-stdin] [--dry-run], the switches before or after the name.
+CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
+{
+    cl.mode = CommandLine::Mode::Publish;
+    bool named = false;
+    for (const QByteArray &arg : rest) {
+        if (arg == "--password-stdin") {
+            cl.passwordStdin = true;
+        } else if (arg == "--dry-run") {
+            cl.dryRun = true;
+        } else if (!named && !(arg.startsWith("--") && arg.size() > 2)) {
+            cl.publishProject = QString::fromUtf8(arg);
+            named = true;
+        } else {
+            cl.mode = CommandLine::Mode::Error;
+            cl.error = QStringLiteral("--publish: unexpected '%1'").arg(DescribeNameBytes(arg));
+            return cl;
+        }
+    }
+    if (!named || cl.publishProject.isEmpty()) {
+        cl.mode = CommandLine::Mode::Error;
+        cl.error = QStringLiteral("--publish needs the name of a project");
+    }
+    return cl;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QList<QByteArray> &argv)
@@ -47,6 +73,8 @@ CommandLine ParseCommandLine(const QList<QByteArray> &argv)
             cl.exportArguments = argv.mid(i + 1);
             return cl;
         }
+        if (arg == "--publish" && words.isEmpty())
+            return parsePublish(cl, argv.mid(i + 1));
         // Qt's options, given as --name value or --name=value, are handed on as -name value.
         QByteArray name = arg.mid(2);
         QByteArray value;

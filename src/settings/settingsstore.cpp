@@ -136,6 +136,10 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
     const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
     s.host = RegGetString(kRemote, QStringLiteral("Host"));
     s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
+    // How the upload connection is made.
+    s.publishSecurity = int(n(kRemote, "Security", d.publishSecurity, 0, 2));
+    s.publishPort = int(n(kRemote, "Port", d.publishPort, 0, 65535));
+    s.passiveMode = b(kRemote, "Passive", d.passiveMode);
 
     s.password.clear();
     const QString account = PasswordStore::account(s.userId, s.host);
@@ -242,6 +246,9 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     batch.setString(kRemote, QStringLiteral("password"), secrets().legacyStored);
     batch.setString(kRemote, QStringLiteral("Host"), s.host);
     batch.setString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
+    batch.setString(kRemote, QStringLiteral("Security"), QString::number(s.publishSecurity));
+    batch.setString(kRemote, QStringLiteral("Port"), QString::number(s.publishPort));
+    batch.setString(kRemote, QStringLiteral("Passive"), boolText(s.passiveMode));
     return batch.commit(errorString);
 }
 

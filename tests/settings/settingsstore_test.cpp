@@ -33,6 +33,9 @@ protected:
         s.userId = QString(); // no password: the secret service is tested on its own
         s.host = QString();
         s.alternateDirectory = QStringLiteral("www");
+        s.publishSecurity = 1;
+        s.publishPort = 2121;
+        s.passiveMode = false;
         s.associations = QStringLiteral("htm,html,shtml");
         return s;
     }
@@ -94,6 +97,9 @@ TEST_F(SettingsStoreTest, EveryFieldRoundTrips)
     EXPECT_EQ(s.lastOpenFile, saved.lastOpenFile);
     EXPECT_EQ(s.autoTagNew, saved.autoTagNew);
     EXPECT_EQ(s.alternateDirectory, saved.alternateDirectory);
+    EXPECT_EQ(s.publishSecurity, saved.publishSecurity);
+    EXPECT_EQ(s.publishPort, saved.publishPort);
+    EXPECT_EQ(s.passiveMode, saved.passiveMode);
     EXPECT_EQ(s.associations, saved.associations);
     EXPECT_EQ(s.lastDir, QStringLiteral("/srv/site/")); // the directory part keeps its separator
 }
