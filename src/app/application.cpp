@@ -34,6 +34,7 @@ int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
     options.project = cl.publishProject;
     options.passwordFromInput = cl.passwordStdin;
     options.dryRun = cl.dryRun;
+    options.changedOnly = cl.changedOnly;
     return publishCommand(options, &input, out, err);
 }
 

@@ -24,7 +24,7 @@ bool listed(const char *const (&names)[N], const QByteArray &name)
     return false;
 }
 
-// --publish PROJECT [--password-stdin] [--dry-run], the switches before or after the name.
+// --publish PROJECT [--password-stdin] [--dry-run] [--changed], the switches before or after the name.
 CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
 {
     cl.mode = CommandLine::Mode::Publish;
@@ -34,6 +34,8 @@ CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
             cl.passwordStdin = true;
         } else if (arg == "--dry-run") {
             cl.dryRun = true;
+        } else if (arg == "--changed") {
+            cl.changedOnly = true;
         } else if (!named && !(arg.startsWith("--") && arg.size() > 2)) {
             cl.publishProject = QString::fromUtf8(arg);
             named = true;

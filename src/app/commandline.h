@@ -12,7 +12,7 @@ namespace tw {
 //
 //   tagwright [--platform NAME | --style NAME | --reverse | ...] [--] [FILE]
 //   tagwright --export-rtf IN OUT
-//   tagwright --publish PROJECT [--password-stdin] [--dry-run]
+//   tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]
 //
 // Qt's options are recognised only in their double-dash spelling; a word with one dash is a file
 // name ("-reverse" is the file of that name). "--" ends the options. The words of the file name are
@@ -32,6 +32,7 @@ struct CommandLine
     QString publishProject;
     bool passwordStdin = false;
     bool dryRun = false;
+    bool changedOnly = false;
     // Mode::Error: what was wrong, for standard error.
     QString error;
 };

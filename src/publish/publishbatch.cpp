@@ -1,6 +1,7 @@
 #include "publishbatch.h"
 
 #include "platform/prompts.h"
+#include "publishmemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -120,6 +121,7 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     }
 
     emit statusChanged(QStringLiteral("Begining Batch Upload..."));
+    const QString memoryTarget = PublishMemory::target(job.server, job.remoteDirectory);
     const int total = int(job.files.size());
     int done = 0;
     emit batchProgress(done, total);
@@ -135,7 +137,12 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
         name = name.mid(qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/'))) + 1);
         emit statusChanged(QStringLiteral("Uploading ") + name + QStringLiteral("...."));
         emit fileProgress(0, 0);
+        // Taken before sending: a file changed during its transfer then counts as changed next time.
+        PublishMemory::Fingerprint print;
+        const bool printed = m_memory && PublishMemory::fingerprint(local, &print);
         if (m_session.UploadFile(name, local, FtpSession::transferFor(name), &response)) {
+            if (printed)
+                m_memory->remember(memoryTarget, name, print);
             if (m_session.sentDirectly())
                 emit statusChanged(QStringLiteral("The server refused to rename the temporary file; ") + name
                                    + QStringLiteral(" was sent directly under its name..."));
@@ -151,6 +158,8 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
 
     emit statusChanged(QStringLiteral("Batch upload complete! Quitting..."));
     m_session.CloseSession(&response);
+    if (m_memory && m_sent > 0)
+        m_memory->save();
     emit finished(Completed);
     return Completed;
 }

@@ -20,6 +20,8 @@ struct PublishJob
     QStringList files; // local paths in list order; an empty path is a folder entry
 };
 
+class PublishMemory;
+
 // Sends a batch of files: connect, change to (or offer to create) the remote directory, send each
 // file, close. Each step is reported by signals; run() works on the calling thread, start() on a
 // thread of its own so a window stays responsive. cancel() may come from any thread.
@@ -37,6 +39,9 @@ public:
     void start(const PublishJob &job);
     bool isRunning() const;
     void cancel();
+    // Files sent successfully are remembered there (and it is saved) at the end of each run. The
+    // memory must outlive the batch and is not touched by anyone else while a run lasts.
+    void setMemory(PublishMemory *memory) { m_memory = memory; }
 
     // Asked when the remote directory is missing, with the question's text; true creates it.
     // Unset: the "CWD Failed!" question through Prompts, on the application's thread.
@@ -65,6 +70,7 @@ private:
     bool askCreate(const QString &text);
 
     FtpSession m_session;
+    PublishMemory *m_memory = nullptr;
     QThread *m_thread = nullptr;
     int m_sent = 0;
     int m_failed = 0;

@@ -2,6 +2,7 @@
 
 #include "publishbatch.h"
 #include "publisher.h"
+#include "publishmemory.h"
 #include "platform/apppaths.h"
 #include "projects/projectstore.h"
 #include "projects/projecttree.h"
@@ -61,6 +62,16 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
         err << "tagwright: no FTP host or user name is set (Options, Publish page)" << Qt::endl;
         return 1;
     }
+    PublishMemory memory(AppPaths::dataFile(QString::fromLatin1(PublishMemory::kFileName)));
+    memory.load();
+    if (options.changedOnly) {
+        const QString target = PublishMemory::target(serverFromSettings(settings), settings.alternateDirectory);
+        QStringList changed;
+        for (const QString &f : std::as_const(files))
+            if (f.isEmpty() || memory.changed(target, f))
+                changed << f;
+        files = changed;
+    }
     if (options.dryRun) {
         for (const QString &f : files)
             out << (f.isEmpty() ? QStringLiteral("(folder entry, skipped)") : f) << Qt::endl;
@@ -80,6 +91,7 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
     }
 
     PublishBatch batch;
+    batch.setMemory(&memory);
     QObject::connect(&batch, &PublishBatch::statusChanged, [&out](const QString &t) { out << t << Qt::endl; });
     QObject::connect(&batch, &PublishBatch::connectFailed, [&err](const QString &m) {
         err << "tagwright: " << QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;

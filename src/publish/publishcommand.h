@@ -12,6 +12,7 @@ struct PublishCommandOptions
     QString project; // the project folder's text
     bool passwordFromInput = false; // the first line of `input`, instead of the secret service
     bool dryRun = false; // list what would be sent, connect to nothing
+    bool changedOnly = false; // only files changed since they were last sent there
 };
 
 // Uploads a project's Publish folder without a window, with the stored settings: the status texts

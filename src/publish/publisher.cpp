@@ -1,8 +1,10 @@
 #include "publisher.h"
 
+#include "platform/apppaths.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -45,7 +47,10 @@ Publisher *publishFolder(const QList<Publisher::Entry> &entries, const Settings 
 Publisher::Publisher(const QList<Entry> &entries, const Settings *settings, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_settings(settings)
+    , m_memory(AppPaths::dataFile(QString::fromLatin1(PublishMemory::kFileName)))
 {
+    m_memory.load();
+    m_batch.setMemory(&m_memory);
     setObjectName(QStringLiteral("publisher"));
     setWindowTitle(QStringLiteral("Publisher.."));
 
@@ -68,6 +73,10 @@ Publisher::Publisher(const QList<Entry> &entries, const Settings *settings, QWid
     connect(m_publish, &QPushButton::clicked, this, &Publisher::Publish);
     connect(m_cancel, &QPushButton::clicked, this, &Publisher::Cancel);
 
+    m_changedOnly = new QCheckBox(QStringLiteral("Only files changed since the last publish"), this);
+    m_changedOnly->setObjectName(QStringLiteral("chkChanged"));
+    connect(m_changedOnly, &QCheckBox::toggled, this, &Publisher::selectFiles);
+
     m_fileBar = new QProgressBar(this);
     m_fileBar->setObjectName(QStringLiteral("fileProgress"));
     m_fileBar->setFormat(QStringLiteral("%p% of this file"));
@@ -85,6 +94,7 @@ Publisher::Publisher(const QList<Entry> &entries, const Settings *settings, QWid
     buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_changedOnly);
     layout->addLayout(buttons);
     layout->addWidget(m_fileBar);
     layout->addWidget(m_batchBar);
@@ -126,8 +136,20 @@ void Publisher::LoadFiles(const QList<Entry> &entries)
         item->setData(e.path, Qt::UserRole);
         m_model.appendRow(item);
     }
-    m_list->selectionModel()->select(
-        QItemSelection(m_model.index(0, 0), m_model.index(m_model.rowCount() - 1, 0)), QItemSelectionModel::Select);
+    selectFiles();
+}
+
+void Publisher::selectFiles()
+{
+    QItemSelectionModel *selection = m_list->selectionModel();
+    selection->clearSelection();
+    const bool changedOnly = m_changedOnly->isChecked();
+    const QString target = PublishMemory::target(serverFromSettings(*m_settings), m_settings->alternateDirectory);
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const QString path = m_model.item(row)->data(Qt::UserRole).toString();
+        if (!changedOnly || m_memory.changed(target, path))
+            selection->select(m_model.index(row, 0), QItemSelectionModel::Select);
+    }
 }
 
 void Publisher::Publish()
@@ -135,6 +157,7 @@ void Publisher::Publish()
     if (busy())
         return;
     m_publish->setEnabled(false);
+    m_changedOnly->setEnabled(false);
     PublishJob job;
     job.server = serverFromSettings(*m_settings);
     job.remoteDirectory = m_settings->alternateDirectory;
@@ -172,6 +195,7 @@ void Publisher::closeEvent(QCloseEvent *event)
 void Publisher::batchFinished(int outcome)
 {
     m_publish->setEnabled(true);
+    m_changedOnly->setEnabled(true);
     if (m_closeWhenDone) {
         close();
         return;

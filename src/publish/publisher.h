@@ -1,6 +1,7 @@
 #pragma once
 
 #include "publishbatch.h"
+#include "publishmemory.h"
 
 #include <QIcon>
 #include <QList>
@@ -45,6 +46,8 @@ protected:
 
 private:
     void LoadFiles(const QList<Entry> &entries);
+    // All files selected, or with the box ticked only those changed since they were last sent.
+    void selectFiles();
     void batchFinished(int outcome);
 
     const Settings *m_settings;
@@ -53,8 +56,10 @@ private:
     QPushButton *m_publish = nullptr;
     QPushButton *m_cancel = nullptr;
     QStatusBar *m_status = nullptr;
+    QCheckBox *m_changedOnly = nullptr;
     QProgressBar *m_fileBar = nullptr;
     QProgressBar *m_batchBar = nullptr;
+    PublishMemory m_memory;
     PublishBatch m_batch;
     bool m_closeWhenDone = false;
 };

@@ -68,6 +68,7 @@ TEST(CommandLineTest, PublishTakesOneProjectNameAndItsSwitches)
         {{"tw", "--publish", "My Site"}, M::Publish, QStringLiteral("My Site"), false, false},
         {{"tw", "--publish", "My Site", "--password-stdin", "--dry-run"}, M::Publish, QStringLiteral("My Site"), true, true},
         {{"tw", "--publish", "--dry-run", "-x"}, M::Publish, QStringLiteral("-x"), false, true},
+        {{"tw", "--publish", "--changed", "Site"}, M::Publish, QStringLiteral("Site"), false, false},
         {{"tw", "--publish"}, M::Error, QString(), false, false},
         {{"tw", "--publish", "--password-stdin"}, M::Error, QString(), true, false},
         {{"tw", "--publish", "A", "B"}, M::Error, QStringLiteral("A"), false, false},

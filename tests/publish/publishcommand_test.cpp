@@ -43,7 +43,7 @@ protected:
         store.SaveProjects(tree);
         ASSERT_TRUE(store.write());
     }
-    int run(const QString &project, bool dryRun, const QByteArray &stdinText = QByteArray())
+    int run(const QString &project, bool dryRun, const QByteArray &stdinText = QByteArray(), bool changedOnly = false)
     {
         out.clear();
         err.clear();
@@ -55,6 +55,7 @@ protected:
         options.project = project;
         options.dryRun = dryRun;
         options.passwordFromInput = !stdinText.isNull();
+        options.changedOnly = changedOnly;
         return publishCommand(options, &input, o, e);
     }
 
@@ -86,6 +87,42 @@ TEST_F(PublishCommandTest, SendsTheProjectsPublishFolderWithThePasswordFromInput
     EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.png")}));
     EXPECT_FALSE(out.contains(QLatin1String(FtpTestServer::kPassword)));
     EXPECT_FALSE(err.contains(QLatin1String(FtpTestServer::kPassword)));
+}
+
+// With --changed only files new or changed since they were last sent to that server and directory go.
+TEST_F(PublishCommandTest, ChangedSendsOnlyWhatChangedSinceItWasSent)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    const QString a = writeFile(QStringLiteral("site/a.html"), "one");
+    const QString b = writeFile(QStringLiteral("site/b.gif"), "two");
+    const QString c = writeFile(QStringLiteral("site/c.css"), "three");
+    storeProject(QStringLiteral("My Site"), {a, b, c});
+    const QByteArray password = QByteArray(FtpTestServer::kPassword) + "\n";
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out.count(QLatin1Char('\n')), 3); // nothing sent yet: everything is new
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 0) << err.toStdString();
+
+    writeFile(QStringLiteral("site/b.gif"), "TWO"); // same size, other bytes
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out, b + QLatin1Char('\n'));
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password, true), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("Uploading b.gif....")));
+    EXPECT_FALSE(out.contains(QLatin1String("Uploading a.html....")));
+    QFile sent(ftp.file(QStringLiteral("public_html/b.gif")));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), QByteArray("TWO"));
+
+    // Another directory on the same server has had nothing yet.
+    Settings s;
+    SettingsStore::LoadSettings(s, AppPaths::dataDir());
+    s.alternateDirectory = QStringLiteral("other");
+    ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out.count(QLatin1Char('\n')), 3);
 }
 
 // Every way of not sending everything ends with a message and a non-zero exit.

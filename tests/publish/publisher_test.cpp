@@ -4,6 +4,7 @@
 #include "publish/publisher.h"
 #include "settings/settings.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,6 +86,37 @@ TEST_F(PublisherTest, PublishSendsTheSelectedFilesAndCloses)
     EXPECT_EQ(prompts.asked[1].style, Prompts::Exclamation);
     EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.gif")}));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Uploading logo.gif....")));
+}
+
+// Ticked, the box selects only the files changed since they were last sent there.
+TEST_F(PublisherTest, ChangedOnlySelectsWhatChangedSinceTheLastPublish)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const Settings settings = settingsFor(ftp);
+    const QList<Publisher::Entry> entries = {{writeFile(QStringLiteral("a.html"), "a"), {}},
+                                             {writeFile(QStringLiteral("b.html"), "b"), {}}};
+    QPointer<Publisher> first = publishFolder(entries, &settings, nullptr);
+    first->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    prompts.clear();
+
+    writeFile(QStringLiteral("b.html"), "changed");
+    QPointer<Publisher> second = publishFolder(entries, &settings, nullptr);
+    auto *list = second->findChild<QListView *>(QStringLiteral("lPub"));
+    auto *box = second->findChild<QCheckBox *>(QStringLiteral("chkChanged"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    box->setChecked(true);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 1);
+    box->setChecked(false);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    delete second;
 }
 
 TEST_F(PublisherTest, FailedConnectionIsToldAndTheWindowCloses)
