@@ -335,6 +335,13 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
             response->clear();
         return false;
     }
+    if (server.security == FtpServer::Security::Sftp) {
+        // Not offered until the server's host key is checked and an unknown one asked about.
+        m_error = QStringLiteral("SFTP is not available in this version; choose FTP or FTP over TLS.");
+        if (response)
+            response->clear();
+        return false;
+    }
     reset();
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(QString(), response) != CURLE_OK)
