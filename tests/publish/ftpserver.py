@@ -49,21 +49,43 @@ if args.silent:
         held.append(conn)
 
 base = FTPHandler
+dtp_base = DTPHandler
 if args.tls:
-    from pyftpdlib.handlers import TLS_FTPHandler
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    # Clients may start TLS on a data connection before sending the transfer command; this
+    # pyftpdlib only listens on it after the command, so the handshake is taken at once here.
+    class EagerTLSDTP(TLS_DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            super().__init__(sock, cmd_channel)
+            if self._ssl_requested:
+                self.modify_ioloop_events(self.ioloop.READ)
+
+        def readable(self):
+            if self._ssl_accepting or (self._ssl_requested and not self.receive):
+                return True
+            return super().readable()
+
+        def handle_read(self):
+            if not self.receive:
+                return
+            super().handle_read()
+
     base = TLS_FTPHandler
+    dtp_base = EagerTLSDTP
 
 
-class StallingDTP(DTPHandler):
+class StallingDTP(dtp_base):
     def handle_read(self):
         name = os.path.basename(getattr(self.file_obj, "name", "") or "")
         if args.stall_data and args.stall_data in name and self.tot_bytes_received >= 65536:
             log("STALL " + name)
             self.del_channel()
             return
-        DTPHandler.handle_read(self)
+        dtp_base.handle_read(self)
 
-    handle_read_event = handle_read
+    if not args.tls:
+        handle_read_event = handle_read
 
 
 class Handler(base):

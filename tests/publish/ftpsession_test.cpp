@@ -255,7 +255,7 @@ TEST_F(FtpSessionTest, UnreadableOrUnsafeNamesAreNotSent)
     EXPECT_FALSE(ftp.log().contains(QStringLiteral("DELE x")));
 }
 
-// Explicit TLS: the password crosses only an encrypted, verified connection.
+// Explicit TLS: the password and the files cross only an encrypted, verified connection.
 TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
 {
     QTemporaryDir certDir;
@@ -277,6 +277,18 @@ TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
     const QStringList log = tls.log();
     EXPECT_LT(log.indexOf(QStringLiteral("AUTH TLS")), log.indexOf(QStringLiteral("USER webuser")));
     EXPECT_TRUE(log.contains(QStringLiteral("PROT P")));
+    const QByteArray bytes = everyByte();
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes),
+                                   FtpSession::Transfer::Binary, &response))
+        << session.errorText().toStdString();
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>\n"),
+                                   FtpSession::Transfer::Ascii, &response))
+        << session.errorText().toStdString();
+    QFile stored(tls.file(QStringLiteral("public_html/logo.gif")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), bytes);
+    EXPECT_EQ(tls.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.gif")}));
+    EXPECT_EQ(tls.log().count(QStringLiteral("CONNECT")), 1);
     session.CloseSession(&response);
 
     const struct { const char *name; FtpTestServer *server; QString caFile; const char *reason; } refused[] = {
