@@ -472,6 +472,8 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
     }
     if (!m_cancelled)
         removeTemporary();
+    else
+        m_abandoned << dir + QLatin1Char('/') + temporary;
     if (response)
         *response = firstResponse;
     return false;
@@ -482,10 +484,35 @@ bool FtpSession::CloseSession(QString *response)
     finish(response);
     // Dropping the handle ends the connection (with QUIT when it is still usable).
     m_curl.reset();
+    if (!m_abandoned.isEmpty())
+        removeAbandoned();
     m_open = false;
     m_cwd.clear();
     m_server.password.clear();
     return true;
+}
+
+void FtpSession::removeAbandoned()
+{
+    // A short, fresh attempt: a cancel must not turn into a wait, so a slow server keeps the files.
+    const bool cancelled = m_cancelled.exchange(false);
+    reset();
+    CURL *e = m_curl->easy;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 1000L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 1500L);
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    SList quote;
+    for (const QString &path : std::as_const(m_abandoned))
+        quote.append((m_server.security == FtpServer::Security::Sftp ? QStringLiteral("*rm ") : QStringLiteral("*DELE "))
+                     + path);
+    curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
+    const QString error = m_error;
+    perform(QString(), nullptr);
+    m_error = error;
+    m_curl.reset();
+    m_abandoned.clear();
+    if (cancelled)
+        m_cancelled = true;
 }
 
 } // namespace tw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -55,7 +56,8 @@ public:
     bool CloseSession(QString *response);
 
     bool isOpen() const { return m_open; }
-    // Ends the operation in progress and fails every later one until the next Connect.
+    // Ends the operation in progress and fails every later one until the next Connect. Closing the
+    // session then removes what cancelled transfers left, within about a second.
     void cancel();
     bool cancelled() const { return m_cancelled; }
     // What went wrong in the last failed operation, in words for the user; never holds the password.
@@ -80,12 +82,14 @@ private:
     QString absolute(const QString &directory) const;
     QString describe(int code) const;
     void finish(QString *response);
+    void removeAbandoned();
 
     std::unique_ptr<Sockets> m_sockets; // outlives every handle: cancel() reaches it from any thread
     std::unique_ptr<Curl> m_curl;
     FtpServer m_server;
     QString m_cwd;
     QString m_error;
+    QStringList m_abandoned; // temporary files of cancelled transfers, removed on closing
     bool m_open = false;
     bool m_sentDirectly = false;
     std::atomic<bool> m_cancelled{false};

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,9 +171,8 @@ TEST_F(PublishBatchTest, CancelMidBatchOnItsThreadEndsPromptly)
     EXPECT_EQ(batch.sentCount(), 1);
     EXPECT_EQ(batch.failedCount(), 3);
     EXPECT_EQ(statuses.count(QStringLiteral("Transfer Failed! Trying next file...")), 3);
-    // The cancelled file may stay under its hidden temporary name, never under its own.
-    EXPECT_EQ(ftp.files().filter(QRegularExpression(QStringLiteral("^public_html/[^.]"))),
-              QStringList{QStringLiteral("public_html/first.html")});
+    // Nothing of the cancelled file stays, under its name or the temporary one.
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/first.html")});
 }
 
 } // namespace
