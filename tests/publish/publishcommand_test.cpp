@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 namespace tw::test {
@@ -123,6 +124,36 @@ TEST_F(PublishCommandTest, ChangedSendsOnlyWhatChangedSinceItWasSent)
     ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
     EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
     EXPECT_EQ(out.count(QLatin1Char('\n')), 3);
+}
+
+// The program itself, with no display at all: the password comes on standard input and is never echoed.
+TEST_F(PublishCommandTest, TheProgramPublishesWithoutADisplay)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    storeProject(QStringLiteral("My Site"), {writeFile(QStringLiteral("site/index.html"), "<p>home</p>")});
+
+    for (const bool right : {true, false}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAGWRIGHT_HOME"), home());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TAGWRIGHT_EXECUTABLE),
+                      {QStringLiteral("--publish"), QStringLiteral("My Site"), QStringLiteral("--password-stdin")});
+        program.write(right ? QByteArray(FtpTestServer::kPassword) + "\n" : QByteArray("wrong-password\n"));
+        program.closeWriteChannel();
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray output = program.readAllStandardOutput(), errors = program.readAllStandardError();
+        EXPECT_EQ(program.exitCode(), right ? 0 : 1) << errors.toStdString();
+        EXPECT_EQ(output.contains("File Transfer completed!"), right) << output.toStdString();
+        EXPECT_FALSE(output.contains(FtpTestServer::kPassword) || errors.contains(FtpTestServer::kPassword));
+        EXPECT_FALSE(output.contains("wrong-password") || errors.contains("wrong-password"));
+    }
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/index.html")});
 }
 
 // Every way of not sending everything ends with a message and a non-zero exit.
