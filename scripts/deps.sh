@@ -6,7 +6,7 @@ qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-image-formats-plugins
 libcurl4-openssl-dev libgl-dev libgtest-dev googletest
 xvfb xauth xdotool imagemagick fonts-dejavu-core
 dbus dbus-x11 gnome-keyring
-python3 highlight time
+python3 python3-pyftpdlib python3-openssl openssl highlight time
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base"
 # `deps.sh bench`: also the peers the benchmarks measure the program beside, and a window manager.

@@ -4,15 +4,42 @@
 #include "commandline.h"
 #include "mainwindow.h"
 #include "platform/apppaths.h"
+#include "publish/publishcommand.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QFile>
+#include <QTextStream>
 #include <QStringList>
 
 #include <cstdio>
 #include <vector>
 
 namespace tw {
+
+namespace {
+
+// Uploads a project's Publish folder without a window, and without a display.
+int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // file icons of the project tree need a GUI application
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
+    AppPaths::init();
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    QTextStream out(stdout), err(stderr);
+    PublishCommandOptions options;
+    options.project = cl.publishProject;
+    options.passwordFromInput = cl.passwordStdin;
+    options.dryRun = cl.dryRun;
+    options.changedOnly = cl.changedOnly;
+    return publishCommand(options, &input, out, err);
+}
+
+} // namespace
 
 int runApplication(int argc, char **argv)
 {
@@ -60,6 +87,8 @@ int runApplication(int argc, char **argv)
         }
         return exportRtfCommand(names);
     }
+    if (cl.mode == CommandLine::Mode::Publish)
+        return publishFromCommandLine(cl, qtArgc, qtArgv.data());
     QApplication app(qtArgc, qtArgv.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));

@@ -24,6 +24,34 @@ bool listed(const char *const (&names)[N], const QByteArray &name)
     return false;
 }
 
+// --publish PROJECT [--password-stdin] [--dry-run] [--changed], the switches before or after the name.
+CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
+{
+    cl.mode = CommandLine::Mode::Publish;
+    bool named = false;
+    for (const QByteArray &arg : rest) {
+        if (arg == "--password-stdin") {
+            cl.passwordStdin = true;
+        } else if (arg == "--dry-run") {
+            cl.dryRun = true;
+        } else if (arg == "--changed") {
+            cl.changedOnly = true;
+        } else if (!named && !(arg.startsWith("--") && arg.size() > 2)) {
+            cl.publishProject = QString::fromUtf8(arg);
+            named = true;
+        } else {
+            cl.mode = CommandLine::Mode::Error;
+            cl.error = QStringLiteral("--publish: unexpected '%1'").arg(DescribeNameBytes(arg));
+            return cl;
+        }
+    }
+    if (!named || cl.publishProject.isEmpty()) {
+        cl.mode = CommandLine::Mode::Error;
+        cl.error = QStringLiteral("--publish needs the name of a project");
+    }
+    return cl;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QList<QByteArray> &argv)
@@ -52,6 +80,8 @@ CommandLine ParseCommandLine(const QList<QByteArray> &argv)
             cl.exportArguments = argv.mid(i + 1);
             return cl;
         }
+        if (arg == "--publish" && words.isEmpty())
+            return parsePublish(cl, argv.mid(i + 1));
         // Qt's options, given as --name value or --name=value, are handed on as -name value.
         QByteArray name = arg.mid(2);
         QByteArray value;
@@ -91,12 +121,20 @@ QString CommandLineUsage()
     return QStringLiteral(
         "Usage: tagwright [OPTION...] [--] [FILE]\n"
         "       tagwright --export-rtf IN OUT\n"
+        "       tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]\n"
         "Edits FILE, a web page written by hand, as plain text, byte for byte.\n"
         "\n"
         "  --help                 show this help and exit\n"
         "  --version              show the program's version and exit\n"
         "  --export-rtf IN OUT    write the source of IN, coloured, as RTF to OUT (- for standard\n"
         "                         output), without a window or a display\n"
+        "  --publish PROJECT      upload the Publish folder of the project named PROJECT with the\n"
+        "                         stored settings, without a window; it prints each step and exits\n"
+        "                         0 only when every file was sent\n"
+        "    --password-stdin     read the password from the first line of standard input instead\n"
+        "                         of the secret service\n"
+        "    --dry-run            list what would be sent, and send nothing\n"
+        "    --changed            send only files new or changed since they were last sent there\n"
         "  --                     end of the options: what follows is the file name, even when it\n"
         "                         starts with -\n"
         "\n"

@@ -13,13 +13,14 @@ namespace tw {
 //   tagwright [--platform NAME | --style NAME | --reverse | ...] [--] [FILE]
 //   tagwright --export-rtf IN OUT
 //   tagwright --help | --version
+//   tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]
 //
 // Qt's options are recognised only in their double-dash spelling; a word with one dash is a file
 // name ("-reverse" is the file of that name). "--" ends the options. The words of the file name are
 // joined with blanks: the command line carries at most one document path.
 struct CommandLine
 {
-    enum class Mode { Editor, ExportRtf, Help, Version, Error };
+    enum class Mode { Editor, ExportRtf, Publish, Help, Version, Error };
 
     Mode mode = Mode::Editor;
     // What Qt is given: the program name and Qt's own options, in Qt's single-dash form.
@@ -28,6 +29,11 @@ struct CommandLine
     QByteArray document;
     // The arguments of --export-rtf, as bytes.
     QList<QByteArray> exportArguments;
+    // Mode::Publish: the project folder's text and the switches given with it.
+    QString publishProject;
+    bool passwordStdin = false;
+    bool dryRun = false;
+    bool changedOnly = false;
     // Mode::Error: what was wrong, for standard error.
     QString error;
 };

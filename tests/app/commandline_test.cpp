@@ -61,6 +61,41 @@ TEST(CommandLineTest, FileNamesAreNeverTakenForQtOptions)
     EXPECT_EQ(exportLine.exportArguments, (Args{"-in.htm", "-"}));
 }
 
+TEST(CommandLineTest, PublishTakesOneProjectNameAndItsSwitches)
+{
+    struct Case {
+        Args argv;
+        CommandLine::Mode mode;
+        QString project;
+        bool passwordStdin;
+        bool dryRun;
+    };
+    using M = CommandLine::Mode;
+    const Case cases[] = {
+        {{"tw", "--publish", "My Site"}, M::Publish, QStringLiteral("My Site"), false, false},
+        {{"tw", "--publish", "My Site", "--password-stdin", "--dry-run"}, M::Publish, QStringLiteral("My Site"), true, true},
+        {{"tw", "--publish", "--dry-run", "-x"}, M::Publish, QStringLiteral("-x"), false, true},
+        {{"tw", "--publish", "--changed", "Site"}, M::Publish, QStringLiteral("Site"), false, false},
+        {{"tw", "--publish"}, M::Error, QString(), false, false},
+        {{"tw", "--publish", "--password-stdin"}, M::Error, QString(), true, false},
+        {{"tw", "--publish", "A", "B"}, M::Error, QStringLiteral("A"), false, false},
+        {{"tw", "--publish", "A", "--changed-only"}, M::Error, QStringLiteral("A"), false, false},
+        {{"tw", "page.htm", "--publish", "A"}, M::Error, QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        const CommandLine cl = ParseCommandLine(c.argv);
+        const std::string line = c.argv.join(' ').toStdString();
+        EXPECT_EQ(cl.mode, c.mode) << line;
+        if (c.mode == M::Publish) {
+            EXPECT_EQ(cl.publishProject, c.project) << line;
+            EXPECT_EQ(cl.passwordStdin, c.passwordStdin) << line;
+            EXPECT_EQ(cl.dryRun, c.dryRun) << line;
+        } else {
+            EXPECT_FALSE(cl.error.isEmpty()) << line;
+        }
+    }
+}
+
 TEST(CommandLineTest, NamesThatAreNotUtf8AreRefusedNotReplaced)
 {
     QString name, problem;

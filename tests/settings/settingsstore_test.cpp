@@ -33,6 +33,9 @@ protected:
         s.userId = QString(); // no password: the secret service is tested on its own
         s.host = QString();
         s.alternateDirectory = QStringLiteral("www");
+        s.ftpSecurity = Settings::FtpSecurity::ExplicitTls;
+        s.ftpPort = 2121;
+        s.ftpPassive = false;
         s.associations = QStringLiteral("htm,html,shtml");
         return s;
     }
@@ -94,6 +97,9 @@ TEST_F(SettingsStoreTest, EveryFieldRoundTrips)
     EXPECT_EQ(s.lastOpenFile, saved.lastOpenFile);
     EXPECT_EQ(s.autoTagNew, saved.autoTagNew);
     EXPECT_EQ(s.alternateDirectory, saved.alternateDirectory);
+    EXPECT_EQ(s.ftpSecurity, saved.ftpSecurity);
+    EXPECT_EQ(s.ftpPort, saved.ftpPort);
+    EXPECT_EQ(s.ftpPassive, saved.ftpPassive);
     EXPECT_EQ(s.associations, saved.associations);
     EXPECT_EQ(s.lastDir, QStringLiteral("/srv/site/")); // the directory part keeps its separator
 }

@@ -1,0 +1,518 @@
+#include "ftpsession.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+
+namespace tw {
+
+namespace {
+
+constexpr int kMaxResponse = 255;
+constexpr int kResponseTimeoutSeconds = 60;
+constexpr qsizetype kReadChunk = 64 * 1024;
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A name or login text with a control character could smuggle a second command onto the line.
+bool hasControl(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+struct SList
+{
+    curl_slist *list = nullptr;
+    ~SList() { curl_slist_free_all(list); }
+    void append(const QString &line) { list = curl_slist_append(list, line.toUtf8().constData()); }
+};
+
+} // namespace
+
+// Sockets in use, so cancel() can shut them down from another thread and wake a blocked wait.
+struct FtpSession::Sockets
+{
+    std::mutex mutex;
+    std::set<curl_socket_t> open;
+};
+
+// The easy handle with what its callbacks work on.
+struct FtpSession::Curl
+{
+    CURL *easy = nullptr;
+    FtpSession *owner = nullptr;
+
+    QByteArray partialLine;
+    QByteArray lastLine;
+
+    // The file being sent.
+    QFile *file = nullptr;
+    bool ascii = false;
+    bool lastWasCr = false;
+    qint64 total = 0;
+
+    ~Curl()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const size_t n = size * count;
+        c->partialLine.append(data, qsizetype(n));
+        qsizetype end;
+        while ((end = c->partialLine.indexOf('\n')) >= 0) {
+            const QByteArray line = c->partialLine.left(end).trimmed();
+            c->partialLine.remove(0, end + 1);
+            if (!line.isEmpty())
+                c->lastLine = line;
+        }
+        return n;
+    }
+
+    static size_t onWrite(char *, size_t size, size_t count, void *) { return size * count; }
+
+    // ASCII sends line ends as CR LF, the form the protocol prescribes; the server stores its own.
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const qint64 room = qint64(size * count);
+        if (!c->ascii) {
+            const qint64 n = c->file->read(buffer, room);
+            return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+        }
+        QByteArray chunk(qMin<qint64>(room / 2, kReadChunk), Qt::Uninitialized);
+        const qint64 n = c->file->read(chunk.data(), chunk.size());
+        if (n < 0)
+            return CURL_READFUNC_ABORT;
+        size_t out = 0;
+        for (qint64 i = 0; i < n; ++i) {
+            const char ch = chunk.at(i);
+            if (ch == '\n' && !c->lastWasCr)
+                buffer[out++] = '\r';
+            buffer[out++] = ch;
+            c->lastWasCr = ch == '\r';
+        }
+        return out;
+    }
+
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+    {
+        auto *c = static_cast<Curl *>(self);
+        if (c->owner->m_cancelled)
+            return 1;
+        if (c->file && c->owner->progress)
+            c->owner->progress(qMin<qint64>(sent, c->total), c->total);
+        return 0;
+    }
+
+    static curl_socket_t onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+        if (fd != CURL_SOCKET_BAD) {
+            std::lock_guard lock(c->owner->m_sockets->mutex);
+            c->owner->m_sockets->open.insert(fd);
+            if (c->owner->m_cancelled)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        return fd;
+    }
+
+    static int onCloseSocket(void *self, curl_socket_t fd)
+    {
+        auto *c = static_cast<Curl *>(self);
+        {
+            std::lock_guard lock(c->owner->m_sockets->mutex);
+            c->owner->m_sockets->open.erase(fd);
+        }
+        return ::close(fd);
+    }
+};
+
+FtpSession::FtpSession()
+    : m_sockets(std::make_unique<Sockets>())
+{
+    initialiseCurl();
+}
+
+FtpSession::~FtpSession()
+{
+    m_curl.reset(); // its sockets close through m_sockets
+}
+
+QString FtpSession::temporaryName(const QString &remoteName)
+{
+    // Hidden, and not the final name, so a web server never serves a page while it arrives.
+    return QStringLiteral(".") + remoteName + QStringLiteral(".twpart");
+}
+
+FtpSession::Transfer FtpSession::transferFor(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const bool text = QFileInfo(fileName).fileName().contains(QLatin1Char('.'))
+                      && (suffix == QLatin1String("txt") || suffix == QLatin1String("htm")
+                          || suffix == QLatin1String("html"));
+    return text ? Transfer::Ascii : Transfer::Binary;
+}
+
+void FtpSession::cancel()
+{
+    m_cancelled = true;
+    std::lock_guard lock(m_sockets->mutex);
+    for (const curl_socket_t fd : m_sockets->open)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+QString FtpSession::url(const QString &path) const
+{
+    const bool sftp = m_server.security == FtpServer::Security::Sftp;
+    QString host = m_server.host;
+    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString u = (sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + host;
+    if (m_server.port > 0)
+        u += QLatin1Char(':') + QString::number(m_server.port);
+    u += QLatin1Char('/');
+    if (path.isEmpty())
+        return u;
+    // An absolute path: "%2F" keeps the leading slash of the remote path itself.
+    QString rest = path;
+    if (rest.startsWith(QLatin1Char('/'))) {
+        rest.remove(0, 1);
+        if (!sftp)
+            u += QStringLiteral("%2F");
+        else
+            u += QLatin1Char('/');
+    }
+    return u + QString::fromLatin1(QUrl::toPercentEncoding(rest, "/"));
+}
+
+QString FtpSession::absolute(const QString &directory) const
+{
+    QString d = directory;
+    d.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!d.startsWith(QLatin1Char('/')))
+        d = m_cwd + QLatin1Char('/') + d;
+    while (d.contains(QLatin1String("//")))
+        d.replace(QLatin1String("//"), QLatin1String("/"));
+    while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
+        d.chop(1);
+    return d;
+}
+
+void FtpSession::reset()
+{
+    if (!m_curl) {
+        m_curl = std::make_unique<Curl>();
+        m_curl->owner = this;
+        m_curl->easy = curl_easy_init();
+    }
+    CURL *e = m_curl->easy;
+    // Reset keeps the connection: every operation of a session goes over the same one.
+    curl_easy_reset(e);
+    m_curl->file = nullptr;
+    m_curl->partialLine.clear();
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(m_server.stallTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     long(qMin(kResponseTimeoutSeconds, qMax(m_server.stallTimeoutSeconds, 1))));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Curl::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Curl::onOpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    if (!m_server.passive)
+        curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+    if (m_server.security == FtpServer::Security::FtpsExplicit) {
+        // TLS on the control and the data connection, or nothing is sent: without it the
+        // password would cross the network in the clear.
+        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    }
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_server.caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_server.caFile).constData());
+}
+
+int FtpSession::perform(const QString &path, QString *response)
+{
+    m_curl->lastLine.clear();
+    const QByteArray u = url(path).toUtf8();
+    curl_easy_setopt(m_curl->easy, CURLOPT_URL, u.constData());
+    CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(m_curl->easy);
+    if (m_cancelled && code != CURLE_OK)
+        code = CURLE_ABORTED_BY_CALLBACK;
+    m_error = code == CURLE_OK ? QString() : describe(code);
+    finish(response);
+    return code;
+}
+
+void FtpSession::finish(QString *response)
+{
+    if (!response)
+        return;
+    QString text = m_curl ? QString::fromUtf8(m_curl->lastLine).left(kMaxResponse) : QString();
+    // A server may echo what it was sent; the password never travels further than this.
+    if (!m_server.password.isEmpty() && text.contains(m_server.password))
+        text.replace(m_server.password, QStringLiteral("****"));
+    *response = text;
+}
+
+QString FtpSession::describe(int code) const
+{
+    const QString host = m_server.host;
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("Cancelled.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The server name %1 could not be found.").arg(host);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("%1 could not be reached or refused the connection.").arg(host);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("%1 stopped answering; the operation timed out.").arg(host);
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("%1 refused the user name or password.").arg(host);
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("%1 does not offer FTP over TLS; the password was not sent.").arg(host);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("The certificate of %1 could not be verified; the password was not sent.").arg(host);
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("A secure connection with %1 could not be made; the password was not sent.").arg(host);
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("The server refused the directory.");
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("The server refused the file.");
+    case CURLE_QUOTE_ERROR:
+        return QStringLiteral("The server refused the command.");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("The local file could not be read.");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
+    }
+}
+
+bool FtpSession::Connect(const FtpServer &server, QString *response)
+{
+    // A fresh handle: nothing of an earlier (perhaps cancelled) session is reused.
+    m_curl.reset();
+    m_open = false;
+    m_cancelled = false;
+    m_server = server;
+    m_cwd.clear();
+    if (hasControl(server.user) || hasControl(server.password) || hasControl(server.host)) {
+        m_error = QStringLiteral("The host, user name or password holds a control character.");
+        if (response)
+            response->clear();
+        return false;
+    }
+    if (server.security == FtpServer::Security::Sftp) {
+        // Not offered until the server's host key is checked and an unknown one asked about.
+        m_error = QStringLiteral("SFTP is not available in this version; choose FTP or FTP over TLS.");
+        if (response)
+            response->clear();
+        return false;
+    }
+    reset();
+    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    if (perform(QString(), response) != CURLE_OK)
+        return false;
+    char *entry = nullptr;
+    curl_easy_getinfo(m_curl->easy, CURLINFO_FTP_ENTRY_PATH, &entry);
+    m_cwd = entry && *entry ? QString::fromUtf8(entry) : QStringLiteral("/");
+    if (!m_cwd.startsWith(QLatin1Char('/')))
+        m_cwd.prepend(QLatin1Char('/'));
+    m_open = true;
+    return true;
+}
+
+QString FtpSession::CurrentDirectory() const
+{
+    return m_open ? m_cwd : QString();
+}
+
+bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
+{
+    if (!m_open || hasControl(directory)) {
+        m_error = m_open ? QStringLiteral("The directory name holds a control character.")
+                         : QStringLiteral("Not connected.");
+        if (response)
+            response->clear();
+        return false;
+    }
+    const QString target = absolute(directory);
+    reset();
+    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    if (perform(target == QLatin1String("/") ? target : target + QLatin1Char('/'), response) != CURLE_OK)
+        return false;
+    m_cwd = target;
+    return true;
+}
+
+bool FtpSession::CreateDirectory(const QString &directory, QString *response)
+{
+    if (!m_open || hasControl(directory)) {
+        m_error = m_open ? QStringLiteral("The directory name holds a control character.")
+                         : QStringLiteral("Not connected.");
+        if (response)
+            response->clear();
+        return false;
+    }
+    const QString target = absolute(directory);
+    reset();
+    SList quote;
+    quote.append((m_server.security == FtpServer::Security::Sftp ? QStringLiteral("mkdir ")
+                                                                  : QStringLiteral("MKD "))
+                 + target);
+    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
+    return perform(QString(), response) == CURLE_OK;
+}
+
+bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, Transfer type, QString *response)
+{
+    m_sentDirectly = false;
+    if (response)
+        response->clear();
+    if (!m_open || m_cancelled) {
+        m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
+        return false;
+    }
+    if (remoteName.isEmpty() || remoteName.contains(QLatin1Char('/')) || hasControl(remoteName)) {
+        m_error = QStringLiteral("The file name \"%1\" cannot be used on the server.").arg(remoteName);
+        return false;
+    }
+    QFile file(localPath);
+    if (localPath.isEmpty() || !QFileInfo(localPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("The file %1 could not be read.").arg(localPath);
+        return false;
+    }
+    const bool sftp = m_server.security == FtpServer::Security::Sftp;
+    const QString temporary = temporaryName(remoteName);
+    const QString dir = m_cwd == QLatin1String("/") ? QString() : m_cwd;
+
+    auto send = [&](const QString &name, curl_slist *postQuote) {
+        file.seek(0);
+        reset();
+        m_curl->file = &file;
+        m_curl->ascii = type == Transfer::Ascii && !sftp;
+        m_curl->lastWasCr = false;
+        m_curl->total = file.size();
+        CURL *e = m_curl->easy;
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
+        curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
+        if (!m_curl->ascii)
+            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+        curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, m_curl->ascii ? 1L : 0L);
+        if (postQuote)
+            curl_easy_setopt(e, CURLOPT_POSTQUOTE, postQuote);
+        return perform(dir + QLatin1Char('/') + name, response);
+    };
+    auto removeTemporary = [&] {
+        QString ignored;
+        reset();
+        SList quote;
+        quote.append(sftp ? QStringLiteral("rm ") + dir + QLatin1Char('/') + temporary
+                          : QStringLiteral("DELE ") + dir + QLatin1Char('/') + temporary);
+        curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
+        const QString error = m_error;
+        perform(QString(), &ignored);
+        m_error = error;
+    };
+
+    SList rename;
+    if (sftp) {
+        rename.append(QStringLiteral("*rm ") + dir + QLatin1Char('/') + remoteName);
+        rename.append(QStringLiteral("rename ") + dir + QLatin1Char('/') + temporary + QLatin1Char(' ') + dir
+                      + QLatin1Char('/') + remoteName);
+    } else {
+        rename.append(QStringLiteral("RNFR ") + temporary);
+        rename.append(QStringLiteral("RNTO ") + remoteName);
+    }
+    const int code = send(temporary, rename.list);
+    if (code == CURLE_OK)
+        return true;
+    QString firstResponse = response ? *response : QString();
+    if (code == CURLE_QUOTE_ERROR && !m_cancelled) {
+        // The file arrived whole but could not take its name: send it again under that name.
+        removeTemporary();
+        m_sentDirectly = true;
+        return send(remoteName, nullptr) == CURLE_OK;
+    }
+    if (!m_cancelled)
+        removeTemporary();
+    else
+        m_abandoned << dir + QLatin1Char('/') + temporary;
+    if (response)
+        *response = firstResponse;
+    return false;
+}
+
+bool FtpSession::CloseSession(QString *response)
+{
+    finish(response);
+    // Dropping the handle ends the connection (with QUIT when it is still usable).
+    m_curl.reset();
+    if (!m_abandoned.isEmpty())
+        removeAbandoned();
+    m_open = false;
+    m_cwd.clear();
+    m_server.password.clear();
+    return true;
+}
+
+void FtpSession::removeAbandoned()
+{
+    // A short, fresh attempt: a cancel must not turn into a wait, so a slow server keeps the files.
+    const bool cancelled = m_cancelled.exchange(false);
+    reset();
+    CURL *e = m_curl->easy;
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 1000L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 1500L);
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    SList quote;
+    for (const QString &path : std::as_const(m_abandoned))
+        quote.append((m_server.security == FtpServer::Security::Sftp ? QStringLiteral("*rm ") : QStringLiteral("*DELE "))
+                     + path);
+    curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
+    const QString error = m_error;
+    perform(QString(), nullptr);
+    m_error = error;
+    m_curl.reset();
+    m_abandoned.clear();
+    if (cancelled)
+        m_cancelled = true;
+}
+
+} // namespace tw

@@ -1,0 +1,117 @@
+#include "publishcommand.h"
+
+#include "publishbatch.h"
+#include "publisher.h"
+#include "publishmemory.h"
+#include "platform/apppaths.h"
+#include "projects/projectstore.h"
+#include "projects/projecttree.h"
+#include "settings/settings.h"
+#include "settings/settingsstore.h"
+
+#include <QIODevice>
+#include <QTextStream>
+
+namespace tw {
+
+namespace {
+
+// The paths of the project's Publish folder, an empty one for each sub folder; false when the
+// project or its Publish folder is missing.
+bool publishEntries(const QString &project, QStringList *paths, QString *problem)
+{
+    ProjectStore store;
+    QString error;
+    if (!store.read(&error)) {
+        *problem = QStringLiteral("the project store could not be read: ") + error;
+        return false;
+    }
+    ProjectTree tree;
+    CreateSpecialFolders(tree);
+    store.LoadProjectView(tree);
+    for (ProjectNode *top : tree.topLevel()) {
+        if (top->text != project || top->image == ProjectImage::Recent || top->image == ProjectImage::Removed)
+            continue;
+        for (ProjectNode *child : top->children) {
+            if (child->image != ProjectImage::Publish)
+                continue;
+            for (ProjectNode *entry : child->children)
+                *paths << (ProjectImage::isFile(entry->image) ? entry->tag : QString());
+            return true;
+        }
+        *problem = QStringLiteral("the project \"%1\" has no Publish folder").arg(project);
+        return false;
+    }
+    *problem = QStringLiteral("there is no project \"%1\"").arg(project);
+    return false;
+}
+
+} // namespace
+
+int publishCommand(const PublishCommandOptions &options, QIODevice *input, QTextStream &out, QTextStream &err)
+{
+    QStringList files;
+    QString problem;
+    if (!publishEntries(options.project, &files, &problem)) {
+        err << "tagwright: " << problem << Qt::endl;
+        return 1;
+    }
+    Settings settings;
+    SettingsStore::LoadSettings(settings, AppPaths::dataDir());
+    if (settings.host.isEmpty() || settings.userId.isEmpty()) {
+        err << "tagwright: no FTP host or user name is set (Options, Publish page)" << Qt::endl;
+        return 1;
+    }
+    PublishMemory memory(AppPaths::dataFile(QString::fromLatin1(PublishMemory::kFileName)));
+    memory.load();
+    if (options.changedOnly) {
+        const QString target = PublishMemory::target(serverFromSettings(settings), settings.alternateDirectory);
+        QStringList changed;
+        for (const QString &f : std::as_const(files))
+            if (f.isEmpty() || memory.changed(target, f))
+                changed << f;
+        files = changed;
+    }
+    if (options.dryRun) {
+        for (const QString &f : files)
+            out << (f.isEmpty() ? QStringLiteral("(folder entry, skipped)") : f) << Qt::endl;
+        return 0;
+    }
+    if (options.passwordFromInput) {
+        QByteArray line = input ? input->readLine() : QByteArray();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        settings.password = QString::fromUtf8(line);
+    }
+    if (settings.password.isEmpty()) {
+        err << "tagwright: no FTP password: none is stored in the secret service and none was given "
+               "(--password-stdin)"
+            << Qt::endl;
+        return 1;
+    }
+
+    PublishBatch batch;
+    batch.setMemory(&memory);
+    QObject::connect(&batch, &PublishBatch::statusChanged, [&out](const QString &t) { out << t << Qt::endl; });
+    QObject::connect(&batch, &PublishBatch::connectFailed, [&err](const QString &m) {
+        err << "tagwright: " << QString(m).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+    });
+    batch.confirmCreate = [&err](const QString &text) {
+        err << "tagwright: " << text << Qt::endl;
+        return false;
+    };
+    PublishJob job;
+    job.server = serverFromSettings(settings);
+    job.remoteDirectory = settings.alternateDirectory;
+    job.files = files;
+    const PublishBatch::Outcome outcome = batch.run(job);
+    if (outcome == PublishBatch::Completed && batch.failedCount() == 0) {
+        out << "File Transfer completed!" << Qt::endl;
+        return 0;
+    }
+    if (outcome == PublishBatch::Completed)
+        err << "tagwright: " << batch.failedCount() << " of " << files.size() << " files were not sent" << Qt::endl;
+    return 1;
+}
+
+} // namespace tw

@@ -1,0 +1,90 @@
+#include "publishmemory.h"
+
+#include "util/filesave.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tw {
+
+PublishMemory::PublishMemory(const QString &path)
+    : m_path(path)
+{
+}
+
+QString PublishMemory::target(const FtpServer &server, const QString &remoteDirectory)
+{
+    static const char *schemes[] = {"ftp", "ftpes", "sftp"};
+    return QStringLiteral("%1://%2@%3:%4/%5")
+        .arg(QLatin1String(schemes[qBound(0, int(server.security), 2)]), server.user, server.host.toLower())
+        .arg(server.port)
+        .arg(remoteDirectory);
+}
+
+bool PublishMemory::fingerprint(const QString &localPath, Fingerprint *print)
+{
+    QFile f(localPath);
+    if (localPath.isEmpty() || !QFileInfo(localPath).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return false;
+    print->size = f.size();
+    print->sha256 = hash.result().toHex();
+    return true;
+}
+
+bool PublishMemory::changed(const QString &target, const QString &localPath) const
+{
+    const auto it = m_sent.constFind(target + QLatin1Char('\t') + QFileInfo(localPath).fileName());
+    if (it == m_sent.constEnd())
+        return true;
+    Fingerprint now;
+    return !fingerprint(localPath, &now) || !(now == *it);
+}
+
+void PublishMemory::remember(const QString &target, const QString &remoteName, const Fingerprint &print)
+{
+    m_sent.insert(target + QLatin1Char('\t') + remoteName, print);
+}
+
+bool PublishMemory::load(QString *errorString)
+{
+    m_sent.clear();
+    QFile f(m_path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errorString)
+            *errorString = f.errorString();
+        return false;
+    }
+    // One line per file: target, remote name, size, SHA-256, separated by tabs.
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = raw.trimmed().split('\t');
+        if (fields.size() != 4)
+            continue;
+        bool ok = false;
+        Fingerprint print{fields[2].toLongLong(&ok), fields[3]};
+        if (ok)
+            remember(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), print);
+    }
+    return true;
+}
+
+bool PublishMemory::save(QString *errorString) const
+{
+    QStringList keys = m_sent.keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray out;
+    for (const QString &key : keys) {
+        const Fingerprint &p = m_sent.value(key);
+        out += key.toUtf8() + '\t' + QByteArray::number(p.size) + '\t' + p.sha256 + "\r\n";
+    }
+    return SaveFileContents(m_path, {QByteArrayView(out)}, errorString);
+}
+
+} // namespace tw

@@ -1,0 +1,127 @@
+"""An FTP server for the upload tests, on 127.0.0.1 and a free port.
+
+Prints "PORT <n>" once it listens. Every connection and command goes to the --log file (a PASS
+line without its argument). Faults on request: --refuse-rnto answers every RNTO with 553,
+--fail-stor NAME refuses STOR of files whose name contains NAME, --stall-data NAME stops reading a
+STOR data connection after its first 64 KiB, --silent accepts connections and never greets.
+"""
+import argparse
+import os
+import socket
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--root", required=True)
+parser.add_argument("--user", default="webuser")
+parser.add_argument("--password", default="pw")
+parser.add_argument("--log", required=True)
+parser.add_argument("--tls", help="PEM file holding the certificate and its key")
+parser.add_argument("--refuse-rnto", action="store_true")
+parser.add_argument("--fail-stor")
+parser.add_argument("--stall-data")
+parser.add_argument("--silent", action="store_true")
+args = parser.parse_args()
+
+log_lock = threading.Lock()
+
+
+def log(line):
+    with log_lock:
+        with open(args.log, "a") as f:
+            f.write(line + "\n")
+
+
+if args.silent:
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+    held = []
+    while True:
+        conn, _ = listener.accept()
+        log("CONNECT")
+        held.append(conn)
+
+base = FTPHandler
+dtp_base = DTPHandler
+if args.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    # Clients may start TLS on a data connection before sending the transfer command; this
+    # pyftpdlib only listens on it after the command, so the handshake is taken at once here.
+    class EagerTLSDTP(TLS_DTPHandler):
+        def __init__(self, sock, cmd_channel):
+            super().__init__(sock, cmd_channel)
+            if self._ssl_requested:
+                self.modify_ioloop_events(self.ioloop.READ)
+
+        def readable(self):
+            if self._ssl_accepting or (self._ssl_requested and not self.receive):
+                return True
+            return super().readable()
+
+        def handle_read(self):
+            if not self.receive:
+                return
+            super().handle_read()
+
+    base = TLS_FTPHandler
+    dtp_base = EagerTLSDTP
+
+
+class StallingDTP(dtp_base):
+    def handle_read(self):
+        name = os.path.basename(getattr(self.file_obj, "name", "") or "")
+        if args.stall_data and args.stall_data in name and self.tot_bytes_received >= 65536:
+            log("STALL " + name)
+            self.del_channel()
+            return
+        dtp_base.handle_read(self)
+
+    if not args.tls:
+        handle_read_event = handle_read
+
+
+class Handler(base):
+    auth_failed_timeout = 0
+    dtp_handler = StallingDTP
+
+    def on_connect(self):
+        log("CONNECT")
+
+    def pre_process_command(self, line, cmd, arg):
+        log("PASS" if cmd == "PASS" else (cmd + " " + (arg or "")).strip())
+        return super().pre_process_command(line, cmd, arg)
+
+    def ftp_RNTO(self, path):
+        if args.refuse_rnto:
+            self._rnfr = None
+            self.respond("553 Rename refused.")
+            return
+        return super().ftp_RNTO(path)
+
+    def ftp_STOR(self, file, mode="w"):
+        if args.fail_stor and args.fail_stor in os.path.basename(file):
+            self.respond("552 Storage refused.")
+            return
+        return super().ftp_STOR(file, mode)
+
+
+if args.tls:
+    Handler.certfile = args.tls
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+Handler.authorizer = authorizer
+Handler.passive_ports = None
+server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
+print("PORT %d" % server.address[1], flush=True)
+server.serve_forever()

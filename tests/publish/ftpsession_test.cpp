@@ -1,0 +1,362 @@
+#include "ftptestserver.h"
+#include "support/testenv.h"
+
+#include "publish/ftpsession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace tw::test {
+namespace {
+
+QByteArray everyByte()
+{
+    QByteArray b;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 256; ++i)
+            b.append(char(i));
+    return b + "\r\n\n\r";
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class FtpSessionTest : public TempHome
+{
+protected:
+    // Starts a server with the given fault switches, or skips the test when none can run here.
+    bool startServer(const QStringList &options = {})
+    {
+        QString why;
+        if (!ftp.start(options, &why)) {
+            ADD_FAILURE() << why.toStdString();
+            return false;
+        }
+        return true;
+    }
+    bool connectTo(const QString &directory = QString())
+    {
+        QString response;
+        if (!session.Connect(ftp.server(), &response))
+            return false;
+        if (!directory.isEmpty()) {
+            QDir(ftp.root()).mkpath(directory);
+            return session.ChangeDirectory(directory, &response);
+        }
+        return true;
+    }
+    int connections() const { return int(ftp.log().count(QStringLiteral("CONNECT"))); }
+    bool anyTemporaryLeft() const
+    {
+        for (const QString &f : ftp.files())
+            if (f.endsWith(QLatin1String(".twpart")))
+                return true;
+        return false;
+    }
+
+    FtpTestServer ftp;
+    FtpSession session;
+};
+
+TEST(FtpTransferType, TextPagesGoAsAsciiEverythingElseBinary)
+{
+    const struct { const char *name; FtpSession::Transfer type; } cases[] = {
+        {"INDEX.HTML", FtpSession::Transfer::Ascii}, {"page.htm", FtpSession::Transfer::Ascii},
+        {"notes.Txt", FtpSession::Transfer::Ascii}, {"logo.gif", FtpSession::Transfer::Binary},
+        {"notes", FtpSession::Transfer::Binary}, {"archive.html.gz", FtpSession::Transfer::Binary},
+        {"style.css", FtpSession::Transfer::Binary},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FtpSession::transferFor(QString::fromLatin1(c.name)), c.type) << c.name;
+}
+
+TEST_F(FtpSessionTest, WrongPasswordIsRefusedAndNeverEchoed)
+{
+    ASSERT_TRUE(startServer());
+    FtpServer s = ftp.server();
+    s.password = QStringLiteral("not-the-password");
+    QString response;
+    EXPECT_FALSE(session.Connect(s, &response));
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_TRUE(session.errorText().contains(QLatin1String("refused the user name or password")))
+        << session.errorText().toStdString();
+    EXPECT_FALSE(response.isEmpty());
+    EXPECT_LE(response.size(), 255);
+    EXPECT_FALSE(response.contains(s.password));
+    EXPECT_FALSE(session.errorText().contains(s.password));
+}
+
+TEST_F(FtpSessionTest, SftpIsRefusedWithoutContactingTheServer)
+{
+    ASSERT_TRUE(startServer());
+    FtpServer s = ftp.server();
+    s.security = FtpServer::Security::Sftp;
+    QString response;
+    EXPECT_FALSE(session.Connect(s, &response));
+    EXPECT_TRUE(session.errorText().contains(QLatin1String("SFTP is not available")));
+    EXPECT_TRUE(ftp.log().isEmpty());
+}
+
+TEST_F(FtpSessionTest, MissingDirectoryFailsUntilCreated)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo());
+    EXPECT_EQ(session.CurrentDirectory(), QStringLiteral("/"));
+    QString response;
+    EXPECT_FALSE(session.ChangeDirectory(QStringLiteral("/public_html"), &response));
+    EXPECT_TRUE(response.startsWith(QLatin1String("550"))) << response.toStdString();
+    EXPECT_TRUE(session.CreateDirectory(QStringLiteral("/public_html"), &response)) << session.errorText().toStdString();
+    EXPECT_TRUE(QFileInfo(ftp.file(QStringLiteral("public_html"))).isDir());
+    EXPECT_TRUE(session.ChangeDirectory(QStringLiteral("/public_html"), &response));
+    EXPECT_EQ(session.CurrentDirectory(), QStringLiteral("/public_html"));
+    // A relative directory is taken from the current one.
+    EXPECT_TRUE(session.CreateDirectory(QStringLiteral("img"), &response));
+    EXPECT_TRUE(QFileInfo(ftp.file(QStringLiteral("public_html/img"))).isDir());
+}
+
+TEST_F(FtpSessionTest, TextIsSentAsTextAndEverythingElseByteForByte)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
+    const QByteArray page = "<html>\r\n<body>caf\xc3\xa9\nline two\r\n\x80\xff end\n</html>";
+    // Text goes with CR LF line ends, as the protocol has it; the server may keep them or store its
+    // own, so line ends are compared as LF. Every other byte stays.
+    const QByteArray pageStored = "<html>\n<body>caf\xc3\xa9\nline two\n\x80\xff end\n</html>";
+    const struct { const char *name; QByteArray bytes; QByteArray stored; } cases[] = {
+        {"INDEX.HTML", page, pageStored},
+        {"readme.txt", "one\ntwo\r\nthree", "one\ntwo\nthree"},
+        {"logo.gif", everyByte(), everyByte()},
+        {"notes", everyByte(), everyByte()},
+        {"empty.bin", QByteArray(), QByteArray()},
+        {"with space #1%.png", everyByte(), everyByte()},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        const QString local = writeFile(QStringLiteral("site/") + name, c.bytes);
+        QString response;
+        EXPECT_TRUE(session.UploadFile(name, local, FtpSession::transferFor(name), &response))
+            << c.name << ": " << session.errorText().toStdString();
+        EXPECT_FALSE(session.sentDirectly());
+        QByteArray stored = readAll(ftp.file(QStringLiteral("public_html/") + name));
+        if (FtpSession::transferFor(name) == FtpSession::Transfer::Ascii)
+            stored.replace("\r\n", "\n");
+        EXPECT_EQ(stored, c.stored) << c.name;
+    }
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("TYPE A")));
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("TYPE I")));
+    EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(connections(), 1);
+}
+
+TEST_F(FtpSessionTest, ABatchArrivesWholeOverOneConnection)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
+    QList<QPair<QString, QByteArray>> sent;
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bytes;
+        const int size = (i * 7919) % 20000;
+        bytes.reserve(size);
+        for (int j = 0; j < size; ++j)
+            bytes.append(char((j * 31 + i) & 0xff));
+        const QString name = QStringLiteral("file%1.%2").arg(i).arg(i % 2 ? QStringLiteral("jpg") : QStringLiteral("bin"));
+        sent.append({name, bytes});
+        QString response;
+        ASSERT_TRUE(session.UploadFile(name, writeFile(QStringLiteral("batch/") + name, bytes), FtpSession::Transfer::Binary,
+                                       &response))
+            << name.toStdString() << ": " << session.errorText().toStdString();
+    }
+    for (const auto &[name, bytes] : sent)
+        ASSERT_EQ(readAll(ftp.file(QStringLiteral("public_html/") + name)), bytes) << name.toStdString();
+    EXPECT_EQ(ftp.files().size(), 200);
+    EXPECT_FALSE(anyTemporaryLeft());
+    EXPECT_EQ(connections(), 1);
+    QString response;
+    EXPECT_TRUE(session.CloseSession(&response));
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("QUIT")));
+}
+
+TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
+{
+    // The server sees the file under a temporary name until it is complete.
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
+    QString response;
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>hi</p>"),
+                                   FtpSession::Transfer::Ascii, &response));
+    const QStringList log = ftp.log();
+    const qsizetype stor = log.indexOf(QStringLiteral("STOR .index.html.twpart"));
+    ASSERT_GE(stor, 0) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.value(stor + 1), QStringLiteral("RNFR .index.html.twpart"));
+    EXPECT_EQ(log.value(stor + 2), QStringLiteral("RNTO index.html"));
+}
+
+// Each fault ends the file as failed, leaves nothing under its final name, and stays within its time-out.
+TEST_F(FtpSessionTest, FaultsFailTheFileAndLeaveNothingHalfWritten)
+{
+    const struct { const char *fault; QStringList options; } cases[] = {
+        {"STOR refused", {QStringLiteral("--fail-stor"), QStringLiteral("big")}},
+        {"data stalls", {QStringLiteral("--stall-data"), QStringLiteral("big")}},
+    };
+    for (const auto &c : cases) {
+        FtpTestServer server;
+        QString why;
+        ASSERT_TRUE(server.start(c.options, &why)) << why.toStdString();
+        FtpSession s;
+        FtpServer settings = server.server();
+        settings.stallTimeoutSeconds = 2;
+        QString response;
+        ASSERT_TRUE(s.Connect(settings, &response)) << c.fault;
+        const QString big = writeFile(QStringLiteral("big.bin"), QByteArray(24 * 1024 * 1024, 'x'));
+        EXPECT_FALSE(s.UploadFile(QStringLiteral("big.bin"), big, FtpSession::Transfer::Binary, &response)) << c.fault;
+        EXPECT_FALSE(QFileInfo::exists(server.file(QStringLiteral("big.bin")))) << c.fault;
+        // The session goes on with the next file.
+        EXPECT_TRUE(s.UploadFile(QStringLiteral("next.html"), writeFile(QStringLiteral("next.html"), "ok"),
+                                 FtpSession::Transfer::Ascii, &response))
+            << c.fault << ": " << s.errorText().toStdString();
+        EXPECT_EQ(readAll(server.file(QStringLiteral("next.html"))), QByteArray("ok")) << c.fault;
+    }
+}
+
+TEST_F(FtpSessionTest, RefusedRenameSendsTheFileUnderItsName)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--refuse-rnto")}));
+    ASSERT_TRUE(connectTo());
+    QString response;
+    const QByteArray bytes = everyByte();
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes),
+                                   FtpSession::Transfer::Binary, &response))
+        << session.errorText().toStdString();
+    EXPECT_TRUE(session.sentDirectly());
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("logo.gif"))), bytes);
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("logo.gif")});
+}
+
+TEST_F(FtpSessionTest, UnreadableOrUnsafeNamesAreNotSent)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo());
+    QString response;
+    const QString local = writeFile(QStringLiteral("a.html"), "x");
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), QString(), FtpSession::Transfer::Ascii, &response));
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), home(), FtpSession::Transfer::Ascii, &response));
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html\r\nDELE x"), local, FtpSession::Transfer::Ascii, &response));
+    EXPECT_TRUE(ftp.files().isEmpty());
+    EXPECT_FALSE(ftp.log().contains(QStringLiteral("DELE x")));
+}
+
+// Explicit TLS: the password and the files cross only an encrypted, verified connection.
+TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
+{
+    QTemporaryDir certDir;
+    const QString pem = QDir(certDir.path()).filePath(QStringLiteral("server.pem"));
+    QString why;
+    ASSERT_TRUE(FtpTestServer::makeCertificate(pem, &why)) << why.toStdString();
+    FtpTestServer tls, plain;
+    ASSERT_TRUE(tls.start({QStringLiteral("--tls"), pem}, &why)) << why.toStdString();
+    ASSERT_TRUE(plain.start({}, &why)) << why.toStdString();
+
+    FtpServer settings = tls.server();
+    settings.security = FtpServer::Security::FtpsExplicit;
+    settings.caFile = pem + QStringLiteral(".crt");
+    QString response;
+    ASSERT_TRUE(session.Connect(settings, &response)) << session.errorText().toStdString();
+    QDir(tls.root()).mkpath(QStringLiteral("public_html"));
+    EXPECT_TRUE(session.ChangeDirectory(QStringLiteral("public_html"), &response));
+    // Protected before the login, and the data connection protected too.
+    const QStringList log = tls.log();
+    EXPECT_LT(log.indexOf(QStringLiteral("AUTH TLS")), log.indexOf(QStringLiteral("USER webuser")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PROT P")));
+    const QByteArray bytes = everyByte();
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes),
+                                   FtpSession::Transfer::Binary, &response))
+        << session.errorText().toStdString();
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>\n"),
+                                   FtpSession::Transfer::Ascii, &response))
+        << session.errorText().toStdString();
+    QFile stored(tls.file(QStringLiteral("public_html/logo.gif")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), bytes);
+    EXPECT_EQ(tls.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.gif")}));
+    EXPECT_EQ(tls.log().count(QStringLiteral("CONNECT")), 1);
+    session.CloseSession(&response);
+
+    const struct { const char *name; FtpTestServer *server; QString caFile; const char *reason; } refused[] = {
+        {"server without TLS", &plain, QString(), "does not offer FTP over TLS"},
+        {"certificate not trusted", &tls, QString(), "certificate of 127.0.0.1 could not be verified"},
+    };
+    for (const auto &r : refused) {
+        const qsizetype before = r.server->log().size();
+        FtpServer s = r.server->server();
+        s.security = FtpServer::Security::FtpsExplicit;
+        s.caFile = r.caFile;
+        FtpSession refusing;
+        EXPECT_FALSE(refusing.Connect(s, &response)) << r.name;
+        EXPECT_TRUE(refusing.errorText().contains(QLatin1String(r.reason))) << r.name << ": " << refusing.errorText().toStdString();
+        const QStringList seen = r.server->log().mid(before);
+        EXPECT_TRUE(seen.filter(QRegularExpression(QStringLiteral("^(USER|PASS)"))).isEmpty())
+            << r.name << ": " << seen.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// Cancel ends the operation in progress at once, whatever it is waiting for.
+TEST_F(FtpSessionTest, CancelReturnsPromptlyInEveryPhase)
+{
+    struct Phase { const char *name; QStringList options; };
+    const Phase phases[] = {{"logging in", {QStringLiteral("--silent")}},
+                            {"mid-transfer", {QStringLiteral("--stall-data"), QStringLiteral("big")}}};
+    for (const Phase &p : phases) {
+        FtpTestServer server;
+        QString why;
+        ASSERT_TRUE(server.start(p.options, &why)) << why.toStdString();
+        FtpSession s;
+        QString response;
+        const bool transfer = QLatin1String(p.name) == QLatin1String("mid-transfer");
+        if (transfer)
+            ASSERT_TRUE(s.Connect(server.server(), &response));
+        const QString big = writeFile(QStringLiteral("big.bin"), QByteArray(24 * 1024 * 1024, 'x'));
+        QElapsedTimer timer;
+        timer.start();
+        std::atomic<qint64> cancelledAt{-1};
+        std::thread canceller([&] {
+            // Wait until the server is stuck in the phase, then cancel.
+            for (int i = 0; i < 200; ++i) {
+                const QStringList log = server.log();
+                if ((transfer && log.filter(QStringLiteral("STALL")).size()) || (!transfer && log.contains(QStringLiteral("CONNECT"))))
+                    break;
+                QThread::msleep(50);
+            }
+            QThread::msleep(200);
+            cancelledAt = timer.elapsed();
+            s.cancel();
+        });
+        bool ok = true;
+        if (transfer)
+            ok = s.UploadFile(QStringLiteral("big.bin"), big, FtpSession::Transfer::Binary, &response);
+        else
+            ok = s.Connect(server.server(), &response);
+        const qint64 returnedAt = timer.elapsed();
+        canceller.join();
+        // Promptness is the behaviour here: without the cancel this waits for a 30 or 60 s time-out.
+        EXPECT_LT(returnedAt - cancelledAt, 2000) << p.name;
+        EXPECT_FALSE(ok) << p.name;
+        EXPECT_TRUE(s.cancelled()) << p.name;
+        EXPECT_EQ(s.errorText(), QStringLiteral("Cancelled.")) << p.name;
+        EXPECT_FALSE(QFileInfo::exists(server.file(QStringLiteral("big.bin")))) << p.name;
+        // After a cancel nothing more is sent.
+        EXPECT_FALSE(s.UploadFile(QStringLiteral("next.html"), big, FtpSession::Transfer::Binary, &response)) << p.name;
+    }
+}
+
+} // namespace
+} // namespace tw::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "publish/ftpsession.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tw::test {
+
+// A throwaway FTP server (ftpserver.py under Debian's python3) on 127.0.0.1, serving a fresh
+// directory to one user. Stopped when destroyed.
+class FtpTestServer
+{
+public:
+    static constexpr char kUser[] = "webuser";
+    static constexpr char kPassword[] = "Sesame-7f3k";
+
+    ~FtpTestServer();
+    // `options` are the script's fault switches. False (with the reason) when it could not start.
+    bool start(const QStringList &options, QString *why);
+
+    int port() const { return m_port; }
+    QString root() const { return m_root.path(); }
+    // The served directory joined with a relative path.
+    QString file(const QString &relative) const;
+    // Connections and commands the server saw, one per line.
+    QStringList log() const;
+    // Every file below the served directory, relative, sorted.
+    QStringList files() const;
+    // A session's settings for this server, with the right password.
+    FtpServer server() const;
+
+    // A certificate and key for 127.0.0.1 in one PEM file, made with openssl.
+    static bool makeCertificate(const QString &pem, QString *why);
+
+private:
+    QTemporaryDir m_root;
+    QTemporaryDir m_work;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace tw::test

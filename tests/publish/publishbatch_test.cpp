@@ -1,0 +1,179 @@
+#include "ftptestserver.h"
+#include "support/testenv.h"
+
+#include "publish/publishbatch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+class PublishBatchTest : public TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        QObject::connect(&batch, &PublishBatch::statusChanged, [this](const QString &t) { statuses << t; });
+    }
+    bool startServer(const QStringList &options = {})
+    {
+        QString why;
+        const bool ok = ftp.start(options, &why);
+        if (!ok)
+            ADD_FAILURE() << why.toStdString();
+        return ok;
+    }
+    PublishJob job(const QStringList &files) const
+    {
+        PublishJob j;
+        j.server = ftp.server();
+        j.remoteDirectory = QStringLiteral("public_html");
+        j.files = files;
+        return j;
+    }
+    QByteArray served(const QString &name) const
+    {
+        QFile f(ftp.file(QStringLiteral("public_html/") + name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    FtpTestServer ftp;
+    PublishBatch batch;
+    QStringList statuses;
+};
+
+TEST_F(PublishBatchTest, MissingDirectoryIsCreatedAfterYesAndTheFilesSent)
+{
+    ASSERT_TRUE(startServer());
+    const QString page = writeFile(QStringLiteral("site/index.html"), "<p>hello</p>");
+    const QString logo = writeFile(QStringLiteral("site/img/logo.gif"), QByteArray("GIF89a\r\n\0\xff", 10));
+    prompts.answerMessage(Prompts::Yes);
+    EXPECT_EQ(batch.run(job({page, logo})), PublishBatch::Completed);
+
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("CWD Failed!"));
+    EXPECT_EQ(prompts.asked[0].style, Prompts::YesNo + Prompts::Critical);
+    EXPECT_EQ(prompts.asked[0].text,
+              QStringLiteral("The Directory /public_html was not found! Would you like to create it? If your html "
+                             "directory is something other then 'public_html' then press no and change your "
+                             "Publisher Settings."));
+    const QStringList expected = {
+        QStringLiteral("Connecting to 127.0.0.1..."),
+        QStringLiteral("Connected! Current directory is /"),
+        QStringLiteral("Directory not found..."),
+        QStringLiteral("Creating Directory..."),
+        QStringLiteral("Begining Batch Upload..."),
+        QStringLiteral("Uploading index.html...."),
+        QStringLiteral("Transfer succeded..."),
+        QStringLiteral("Uploading logo.gif...."),
+        QStringLiteral("Transfer succeded..."),
+        QStringLiteral("Batch upload complete! Quitting..."),
+    };
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(served(QStringLiteral("index.html")), QByteArray("<p>hello</p>"));
+    EXPECT_EQ(served(QStringLiteral("logo.gif")), QByteArray("GIF89a\r\n\0\xff", 10));
+    EXPECT_EQ(batch.sentCount(), 2);
+    EXPECT_EQ(batch.failedCount(), 0);
+}
+
+TEST_F(PublishBatchTest, NoDisconnectsWithoutSending)
+{
+    ASSERT_TRUE(startServer());
+    prompts.answerMessage(Prompts::No);
+    EXPECT_EQ(batch.run(job({writeFile(QStringLiteral("a.html"), "a")})), PublishBatch::Declined);
+    EXPECT_EQ(statuses.mid(2), (QStringList{QStringLiteral("Directory not found..."), QStringLiteral("Disconnecting..."),
+                                            QStringLiteral("Disconnected.")}));
+    EXPECT_TRUE(ftp.files().isEmpty());
+    EXPECT_TRUE(ftp.log().contains(QStringLiteral("QUIT")));
+}
+
+TEST_F(PublishBatchTest, ConnectionFailureIsReportedWithTheReason)
+{
+    ASSERT_TRUE(startServer());
+    PublishJob j = job({});
+    j.server.password = QStringLiteral("wrong-one");
+    QSignalSpy failed(&batch, &PublishBatch::connectFailed);
+    EXPECT_EQ(batch.run(j), PublishBatch::ConnectFailed);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to 127.0.0.1..."),
+                                     QStringLiteral("Couldn't connect to 127.0.0.1... ")}));
+    ASSERT_EQ(failed.size(), 1);
+    const QString message = failed[0][0].toString();
+    EXPECT_TRUE(message.startsWith(PublishBatch::connectFailedText(QStringLiteral("127.0.0.1")))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("refused the user name or password")));
+    EXPECT_FALSE(message.contains(QLatin1String("wrong-one")));
+}
+
+// Folder entries and files that cannot be sent are reported; the batch goes on and completes.
+TEST_F(PublishBatchTest, FolderEntriesAreSkippedAndFailuresDoNotStopTheBatch)
+{
+    ASSERT_TRUE(startServer());
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const QString good = writeFile(QStringLiteral("good.html"), "good");
+    EXPECT_EQ(batch.run(job({QString(), path(QStringLiteral("gone.html")), good})), PublishBatch::Completed);
+    EXPECT_EQ(statuses.mid(3), (QStringList{QStringLiteral("Skipping a folder entry: only files are uploaded..."),
+                                            QStringLiteral("Uploading gone.html...."),
+                                            QStringLiteral("Transfer Failed! Trying next file..."),
+                                            QStringLiteral("Uploading good.html...."),
+                                            QStringLiteral("Transfer succeded..."),
+                                            QStringLiteral("Batch upload complete! Quitting...")}));
+    EXPECT_EQ(batch.sentCount(), 1);
+    EXPECT_EQ(batch.failedCount(), 1);
+    EXPECT_EQ(batch.skippedCount(), 1);
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/good.html")});
+}
+
+TEST_F(PublishBatchTest, NothingSelectedStillCompletes)
+{
+    ASSERT_TRUE(startServer());
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    EXPECT_EQ(batch.run(job({})), PublishBatch::Completed);
+    EXPECT_EQ(statuses.last(), QStringLiteral("Batch upload complete! Quitting..."));
+}
+
+TEST_F(PublishBatchTest, RefusedRenameIsSaidInTheStatus)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--refuse-rnto")}));
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    EXPECT_EQ(batch.run(job({writeFile(QStringLiteral("a.html"), "a")})), PublishBatch::Completed);
+    EXPECT_TRUE(statuses.contains(QStringLiteral(
+        "The server refused to rename the temporary file; a.html was sent directly under its name...")));
+    EXPECT_EQ(served(QStringLiteral("a.html")), QByteArray("a"));
+}
+
+// On its own thread the batch reports by queued signals; a cancel mid-batch ends it promptly, the
+// remaining files failing one after another.
+TEST_F(PublishBatchTest, CancelMidBatchOnItsThreadEndsPromptly)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--stall-data"), QStringLiteral("big")}));
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const QStringList files = {writeFile(QStringLiteral("first.html"), "1"),
+                               writeFile(QStringLiteral("big.bin"), QByteArray(24 * 1024 * 1024, 'x')),
+                               writeFile(QStringLiteral("after1.html"), "2"), writeFile(QStringLiteral("after2.html"), "3")};
+    QSignalSpy finished(&batch, &PublishBatch::finished);
+    batch.start(job(files));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000 && ftp.log().filter(QStringLiteral("STALL")).isEmpty())
+        QTest::qWait(50);
+    ASSERT_FALSE(ftp.log().filter(QStringLiteral("STALL")).isEmpty());
+    timer.restart();
+    batch.cancel();
+    while (finished.isEmpty() && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), PublishBatch::Completed);
+    EXPECT_EQ(batch.sentCount(), 1);
+    EXPECT_EQ(batch.failedCount(), 3);
+    EXPECT_EQ(statuses.count(QStringLiteral("Transfer Failed! Trying next file...")), 3);
+    // Nothing of the cancelled file stays, under its name or the temporary one.
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/first.html")});
+}
+
+} // namespace
+} // namespace tw::test

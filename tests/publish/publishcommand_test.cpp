@@ -1,0 +1,191 @@
+#include "ftptestserver.h"
+#include "support/testenv.h"
+
+#include "platform/apppaths.h"
+#include "projects/projectcommands.h"
+#include "projects/projectstore.h"
+#include "projects/projecttree.h"
+#include "publish/publishcommand.h"
+#include "settings/settings.h"
+#include "settings/settingsstore.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+
+namespace tw::test {
+namespace {
+
+// The command reads what the program stored: settings, and the project tree with a Publish folder.
+class PublishCommandTest : public TempHome
+{
+protected:
+    void storeSettings(int port)
+    {
+        Settings s = SettingsStore::defaults(AppPaths::dataDir());
+        s.host = QStringLiteral("127.0.0.1");
+        s.userId = QString::fromLatin1(FtpTestServer::kUser);
+        s.ftpPort = port;
+        ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
+    }
+    void storeProject(const QString &name, const QStringList &files)
+    {
+        ProjectTree tree;
+        CreateSpecialFolders(tree);
+        ProjectNode *project = ProjectCommands::NewProjectFolder(tree);
+        tree.setText(project, name);
+        for (const QString &f : files)
+            AddFileNode(project->key + QStringLiteral("publish"), f, tree);
+        ProjectStore store;
+        store.read();
+        store.SaveProjectView(tree);
+        store.SaveProjects(tree);
+        ASSERT_TRUE(store.write());
+    }
+    int run(const QString &project, bool dryRun, const QByteArray &stdinText = QByteArray(), bool changedOnly = false)
+    {
+        out.clear();
+        err.clear();
+        QBuffer input;
+        input.setData(stdinText);
+        input.open(QIODevice::ReadOnly);
+        QTextStream o(&out), e(&err);
+        PublishCommandOptions options;
+        options.project = project;
+        options.dryRun = dryRun;
+        options.passwordFromInput = !stdinText.isNull();
+        options.changedOnly = changedOnly;
+        return publishCommand(options, &input, o, e);
+    }
+
+    FtpTestServer ftp;
+    QString out, err;
+};
+
+TEST_F(PublishCommandTest, SendsTheProjectsPublishFolderWithThePasswordFromInput)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    const QString page = writeFile(QStringLiteral("site/index.html"), "<p>home</p>");
+    const QString logo = writeFile(QStringLiteral("site/logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    storeProject(QStringLiteral("My Site"), {page, logo});
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), true), 0);
+    EXPECT_EQ(out, page + QLatin1Char('\n') + logo + QLatin1Char('\n'));
+    EXPECT_TRUE(ftp.log().isEmpty());
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, QByteArray(FtpTestServer::kPassword) + "\n"), 0) << err.toStdString();
+    EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("Connecting to 127.0.0.1..."), QStringLiteral("Connected! Current directory is /"),
+                           QStringLiteral("Begining Batch Upload..."), QStringLiteral("Uploading index.html...."),
+                           QStringLiteral("Transfer succeded..."), QStringLiteral("Uploading logo.png...."),
+                           QStringLiteral("Transfer succeded..."), QStringLiteral("Batch upload complete! Quitting..."),
+                           QStringLiteral("File Transfer completed!")}));
+    EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.png")}));
+    EXPECT_FALSE(out.contains(QLatin1String(FtpTestServer::kPassword)));
+    EXPECT_FALSE(err.contains(QLatin1String(FtpTestServer::kPassword)));
+}
+
+// With --changed only files new or changed since they were last sent to that server and directory go.
+TEST_F(PublishCommandTest, ChangedSendsOnlyWhatChangedSinceItWasSent)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    const QString a = writeFile(QStringLiteral("site/a.html"), "one");
+    const QString b = writeFile(QStringLiteral("site/b.gif"), "two");
+    const QString c = writeFile(QStringLiteral("site/c.css"), "three");
+    storeProject(QStringLiteral("My Site"), {a, b, c});
+    const QByteArray password = QByteArray(FtpTestServer::kPassword) + "\n";
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out.count(QLatin1Char('\n')), 3); // nothing sent yet: everything is new
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 0) << err.toStdString();
+
+    writeFile(QStringLiteral("site/b.gif"), "TWO"); // same size, other bytes
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out, b + QLatin1Char('\n'));
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password, true), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("Uploading b.gif....")));
+    EXPECT_FALSE(out.contains(QLatin1String("Uploading a.html....")));
+    QFile sent(ftp.file(QStringLiteral("public_html/b.gif")));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent.readAll(), QByteArray("TWO"));
+
+    // Another directory on the same server has had nothing yet.
+    Settings s;
+    SettingsStore::LoadSettings(s, AppPaths::dataDir());
+    s.alternateDirectory = QStringLiteral("other");
+    ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
+    EXPECT_EQ(run(QStringLiteral("My Site"), true, QByteArray(), true), 0);
+    EXPECT_EQ(out.count(QLatin1Char('\n')), 3);
+}
+
+// The program itself, with no display at all: the password comes on standard input and is never echoed.
+TEST_F(PublishCommandTest, TheProgramPublishesWithoutADisplay)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    storeProject(QStringLiteral("My Site"), {writeFile(QStringLiteral("site/index.html"), "<p>home</p>")});
+
+    for (const bool right : {true, false}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAGWRIGHT_HOME"), home());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TAGWRIGHT_EXECUTABLE),
+                      {QStringLiteral("--publish"), QStringLiteral("My Site"), QStringLiteral("--password-stdin")});
+        program.write(right ? QByteArray(FtpTestServer::kPassword) + "\n" : QByteArray("wrong-password\n"));
+        program.closeWriteChannel();
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QByteArray output = program.readAllStandardOutput(), errors = program.readAllStandardError();
+        EXPECT_EQ(program.exitCode(), right ? 0 : 1) << errors.toStdString();
+        EXPECT_EQ(output.contains("File Transfer completed!"), right) << output.toStdString();
+        EXPECT_FALSE(output.contains(FtpTestServer::kPassword) || errors.contains(FtpTestServer::kPassword));
+        EXPECT_FALSE(output.contains("wrong-password") || errors.contains("wrong-password"));
+    }
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/index.html")});
+}
+
+// Every way of not sending everything ends with a message and a non-zero exit.
+TEST_F(PublishCommandTest, ProblemsEndNonZeroWithAMessage)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    storeSettings(ftp.port());
+    const QString page = writeFile(QStringLiteral("site/index.html"), "x");
+    storeProject(QStringLiteral("My Site"), {page, path(QStringLiteral("site/gone.html"))});
+    const QByteArray password = QByteArray(FtpTestServer::kPassword) + "\n";
+
+    EXPECT_EQ(run(QStringLiteral("Other Site"), false, password), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("there is no project \"Other Site\""))) << err.toStdString();
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, "wrong\n"), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("could not be established"))) << err.toStdString();
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, "\n"), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("no FTP password"))) << err.toStdString();
+
+    // The missing remote directory is not created without someone to ask.
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("The Directory /public_html was not found!"))) << err.toStdString();
+    EXPECT_TRUE(out.endsWith(QLatin1String("Disconnected.\n")));
+    EXPECT_TRUE(ftp.files().isEmpty());
+
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 1);
+    EXPECT_TRUE(err.contains(QLatin1String("1 of 2 files were not sent"))) << err.toStdString();
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/index.html")});
+}
+
+} // namespace
+} // namespace tw::test

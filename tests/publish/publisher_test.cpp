@@ -1,0 +1,139 @@
+#include "ftptestserver.h"
+#include "support/testenv.h"
+
+#include "publish/publisher.h"
+#include "settings/settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace tw::test {
+namespace {
+
+class PublisherTest : public TempHome
+{
+protected:
+    Settings settingsFor(const FtpTestServer &ftp) const
+    {
+        Settings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.userId = QString::fromLatin1(FtpTestServer::kUser);
+        s.password = QString::fromLatin1(FtpTestServer::kPassword);
+        s.ftpPort = ftp.port();
+        return s;
+    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(20);
+        return done();
+    }
+};
+
+TEST_F(PublisherTest, EmptyFolderOpensNoWindow)
+{
+    Settings s;
+    EXPECT_EQ(publishFolder({}, &s, nullptr), nullptr);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Publisher"));
+    EXPECT_EQ(prompts.asked[0].style, Prompts::Information);
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Drag the files that you want to upload into the publish folder.. "
+                                                     "The project builder provides the fastest method for adding files."));
+}
+
+// The window stays responsive while the batch runs on its own thread, asks about the missing
+// directory, sends the selected files only, and closes after "File Transfer completed!".
+TEST_F(PublisherTest, PublishSendsTheSelectedFilesAndCloses)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    const Settings settings = settingsFor(ftp);
+    const QString a = writeFile(QStringLiteral("site/index.html"), "<p>index</p>");
+    const QString b = writeFile(QStringLiteral("site/logo.gif"), QByteArray("GIF\0\r\n", 6));
+    const QString c = writeFile(QStringLiteral("site/draft.html"), "draft");
+    QPointer<Publisher> window = publishFolder({{a, {}}, {b, {}}, {c, {}}}, &settings, nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Publisher.."));
+    EXPECT_FALSE(window->isModal());
+    auto *list = window->findChild<QListView *>(QStringLiteral("lPub"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    // Leave the draft out.
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Deselect);
+
+    prompts.answerMessage(Prompts::Yes); // create public_html
+    QStringList statuses;
+    auto *status = window->findChild<QStatusBar *>(QStringLiteral("Status"));
+    QObject::connect(status, &QStatusBar::messageChanged, [&](const QString &t) { if (!t.isEmpty()) statuses << t; });
+    window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    EXPECT_TRUE(window->busy());
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); })) << statuses.join(QLatin1Char('|')).toStdString();
+
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("CWD Failed!"));
+    EXPECT_EQ(prompts.asked[1].caption, QStringLiteral("Publish"));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("File Transfer completed!"));
+    EXPECT_EQ(prompts.asked[1].style, Prompts::Exclamation);
+    EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("public_html/index.html"), QStringLiteral("public_html/logo.gif")}));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Uploading logo.gif....")));
+}
+
+// Ticked, the box selects only the files changed since they were last sent there.
+TEST_F(PublisherTest, ChangedOnlySelectsWhatChangedSinceTheLastPublish)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const Settings settings = settingsFor(ftp);
+    const QList<Publisher::Entry> entries = {{writeFile(QStringLiteral("a.html"), "a"), {}},
+                                             {writeFile(QStringLiteral("b.html"), "b"), {}}};
+    QPointer<Publisher> first = publishFolder(entries, &settings, nullptr);
+    first->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    prompts.clear();
+
+    writeFile(QStringLiteral("b.html"), "changed");
+    QPointer<Publisher> second = publishFolder(entries, &settings, nullptr);
+    auto *list = second->findChild<QListView *>(QStringLiteral("lPub"));
+    auto *box = second->findChild<QCheckBox *>(QStringLiteral("chkChanged"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    box->setChecked(true);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 1);
+    box->setChecked(false);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    delete second;
+}
+
+TEST_F(PublisherTest, FailedConnectionIsToldAndTheWindowCloses)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    Settings settings = settingsFor(ftp);
+    settings.password = QStringLiteral("wrong");
+    QPointer<Publisher> window = publishFolder({{writeFile(QStringLiteral("a.html"), "a"), {}}}, &settings, nullptr);
+    window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Publish"));
+    EXPECT_EQ(prompts.asked[0].style, Prompts::Information);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("A Connection with 127.0.0.1 could not be established.. ")));
+}
+
+} // namespace
+} // namespace tw::test
