@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
 #include "projects/projectview.h"
+#include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
 #include "desktop/screen.h"
@@ -282,6 +283,16 @@ void MainWindow::createProjectPane()
 {
     m_projectView = new ProjectView(m_doc, &m_settings, m_central);
     connect(m_projectView, &ProjectView::statusChanged, this, &MainWindow::showStatus);
+    connect(m_projectView, &ProjectView::optionsDeferred, this, [this](int page) {
+        m_optionsPage = page;
+        deferCommand(QStringLiteral("properties"));
+    });
+    connect(m_projectView, &ProjectView::uploadRequested, this, [this](const QList<std::pair<QString, QIcon>> &entries) {
+        QList<Publisher::Entry> files;
+        for (const auto &[path, icon] : entries)
+            files.append({path, icon});
+        publishFolder(files, &m_settings, this);
+    });
     connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
         m_optionsPage = page;
         showOptions();

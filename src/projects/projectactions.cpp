@@ -118,7 +118,6 @@ ProjectPopups::ProjectPopups(QWidget *parent)
     emptyTrash = item(special, "popEmptyTrash", QStringLiteral("Empty Trash"));
     deleteTrash = item(special, "popDeleteTrash", QStringLiteral("Delete Files in Trash"));
     upload = item(special, "popUpload", QStringLiteral("Upload Files"));
-    upload->setEnabled(false);
     uploadSettings = item(special, "popUploadSettings", QStringLiteral("Settings."));
     uploadSeparator = separator(special, "mnuB28");
     clear = item(special, "popImportClear", QStringLiteral("Clear"));

@@ -99,6 +99,7 @@ void ProjectView::connectPopups()
     on(p.emptyTrash, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
     on(p.deleteTrash, [this] { ProjectActions::DeleteFilesInRemoved(m_tree, m_current); });
     on(p.uploadSettings, [this] { UploadSettings(); });
+    on(p.upload, [this] { Upload(); });
     on(p.clear, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
     on(p.sort, [this] { SortFolder(); });
     on(p.copyHere, [this] { status(ProjectActions::CopyHere(m_tree, m_current, m_tree.node(m_dragSourceKey))); });
@@ -550,6 +551,22 @@ void ProjectView::ExpandOrCollapse()
 void ProjectView::UploadSettings()
 {
     emit optionsRequested(3); // the Publish page
+}
+
+void ProjectView::Upload()
+{
+    if (!m_current || m_current->kind() != ProjectNodeKind::Publish)
+        return;
+    if (m_settings->host.isEmpty() || m_settings->userId.isEmpty() || m_settings->password.isEmpty()) {
+        Prompts::instance()->messageBox(QStringLiteral("Please fill out the remote information needed to upload these files"),
+                                        Prompts::OkOnly | Prompts::Information, QStringLiteral("Publish"));
+        emit optionsDeferred(3); // the Publish page, once this popup's event has returned
+        return;
+    }
+    QList<std::pair<QString, QIcon>> entries;
+    for (const ProjectNode *child : m_current->children)
+        entries.append({child->isFile() ? child->tag : QString(), m_model.icon(child)});
+    emit uploadRequested(entries);
 }
 
 } // namespace tw

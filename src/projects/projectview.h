@@ -5,7 +5,10 @@
 #include "projecttree.h"
 #include "projecttreemodel.h"
 
+#include <QIcon>
 #include <QTreeView>
+
+#include <utility>
 
 class QMenu;
 
@@ -65,6 +68,11 @@ signals:
     void optionsRequested(int page);
     // The file should be inserted at the caret of the document.
     void fileInsertRequested(const QString &path);
+    // The entries of a Publish folder are to be uploaded: each file's path (empty for a sub folder)
+    // with its picture.
+    void uploadRequested(const QList<std::pair<QString, QIcon>> &entries);
+    // The options dialog should open at this page once the current event has finished.
+    void optionsDeferred(int page);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -103,6 +111,9 @@ private:
     void SortFolder();
     void ExpandOrCollapse();
     void UploadSettings();
+    // "Upload Files" on a Publish folder: asks for the remote settings when one is missing, else
+    // hands the folder's entries on to be published.
+    void Upload();
 
     DocumentSession *m_document;
     Settings *m_settings;

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QDialog>
+#include <QAbstractItemView>
+#include <QTimer>
 
 using namespace tw;
 
@@ -126,7 +129,8 @@ TEST_F(Pane, PopupsByNodeKind)
         EXPECT_EQ(item("popUploadSettings")->isVisible(), row.upload);
         EXPECT_EQ(item("mnuB28")->isVisible(), row.trash || row.upload);
     }
-    EXPECT_FALSE(item("popUpload")->isEnabled());
+    view->preparePopup(n("new1publish"));
+    EXPECT_TRUE(item("popUpload")->isEnabled());
     EXPECT_FALSE(item("mnuProjectBuilder")->isEnabled());
 
     // Right-clicking empty space shows nothing; a node shows its popup.
@@ -317,6 +321,43 @@ TEST_F(Pane, ClickAfterADoubleClickThatAskedIsNotLost)
     const bool wasExpanded = n("new1")->expanded;
     doubleClick(at("new1"), true);
     EXPECT_NE(n("new1")->expanded, wasExpanded);
+}
+
+TEST_F(Pane, UploadFilesAsksForTheServerFirstThenOpensThePublisherOnTheFolder)
+{
+    for (const char *key : {"new1index.htm", "new1notes.txt"})
+        view->dropNode(n("new1publish"), QLatin1String(key), Qt::LeftButton, QPoint());
+    ASSERT_EQ(n("new1publish")->children.size(), 2);
+    view->setCurrentNode(n("new1publish"));
+
+    // Without host, user and password: the message, then the options dialog on its Publish page.
+    item("popUpload")->trigger();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Please fill out the remote information needed to upload these files"));
+    ASSERT_FALSE(prompts.asked.isEmpty());
+    EXPECT_EQ(prompts.asked.last().caption, QStringLiteral("Publish"));
+    EXPECT_TRUE(w->findChildren<QWidget *>(QStringLiteral("publisher")).isEmpty());
+    int shownPage = 0;
+    QTimer::singleShot(200, [&] {
+        auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(sheet);
+        shownPage = w->optionsPage();
+        sheet->reject();
+    });
+    QTest::qWait(400);
+    EXPECT_EQ(shownPage, 3);
+
+    // With them: the publisher window, not modal, listing the folder's files.
+    w->settings().host = QStringLiteral("127.0.0.1");
+    w->settings().userId = QStringLiteral("web");
+    w->settings().password = QStringLiteral("secret");
+    item("popUpload")->trigger();
+    const QList<QWidget *> publishers = w->findChildren<QWidget *>(QStringLiteral("publisher"));
+    ASSERT_EQ(publishers.size(), 1);
+    EXPECT_FALSE(publishers.first()->isModal());
+    auto *list = publishers.first()->findChild<QAbstractItemView *>(QStringLiteral("lPub"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    publishers.first()->close();
 }
 
 TEST_F(Pane, DropsOfFilesAndNodes)
