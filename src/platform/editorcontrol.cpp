@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 #include <cstring>
 #include <utility>
@@ -456,6 +457,27 @@ void EditorControl::setRightMarginTwips(int twips)
 {
     m_rightMargin = twips;
     setWrapMode(twips >= kNoWrapMargin ? WrapNone : WrapWord);
+    applyWrapWidth();
+}
+
+void EditorControl::applyWrapWidth()
+{
+    long blank = 0;
+    if (m_rightMargin < kNoWrapMargin) {
+        const long wrapPx = long(qint64(m_rightMargin) * logicalDpiX() / 1440);
+        long textLeft = send(SCI_GETMARGINLEFT);
+        for (int margin = 0; margin < 5; ++margin)
+            textLeft += send(SCI_GETMARGINWIDTHN, margin);
+        blank = qMax(0L, long(viewport()->width()) - textLeft - wrapPx);
+    }
+    if (send(SCI_GETMARGINRIGHT) != blank)
+        send(SCI_SETMARGINRIGHT, 0, blank);
+}
+
+void EditorControl::resizeEvent(QResizeEvent *event)
+{
+    QsciScintilla::resizeEvent(event);
+    applyWrapWidth();
 }
 
 QRect EditorControl::caretRect() const

@@ -125,8 +125,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Lines wrap where the right margin says, as far as the view is wide; kept while the view's
+    // width changes, since the margin is not recomputed then.
+    void applyWrapWidth();
     QByteArray rangeBytes(long start, long end) const;
     // Code units of the buffer's bytes [from, to), and the position `units` code units after
     // `from`, counted by reading the buffer in pieces.

@@ -149,6 +149,38 @@ TEST_F(EditorControlTest, CaretRectIsTheCaretsPlaceAndItsLinesHeight)
     EXPECT_EQ(nextLine.y(), start.y() + start.height());
 }
 
+TEST_F(EditorControlTest, TextWrapsAtTheRightMarginAndKeepsItWhenTheViewWidens)
+{
+    rich.resize(800, 300);
+    rich.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rich));
+    QByteArray words;
+    for (int i = 0; i < 200; ++i)
+        words += "word ";
+    rich.setDocumentBytes(words);
+    // Display lines of the text's one line, and the widest of them in pixels.
+    auto layout = [&] {
+        QTest::qWait(100); // the editor wraps when it is idle
+        const int lines = int(rich.SendScintilla(QsciScintillaBase::SCI_WRAPCOUNT, 0UL));
+        long widest = 0;
+        for (long pos = 0; pos < long(words.size()); ++pos)
+            widest = qMax(widest, rich.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, pos));
+        return std::pair<int, long>(lines, widest);
+    };
+    const int textLeft = int(rich.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L));
+
+    rich.setRightMarginTwips(300 * 1440 / rich.logicalDpiX()); // 300 pixels
+    const auto [narrow, narrowWidest] = layout();
+    EXPECT_GT(narrow, 1);
+    EXPECT_LE(narrowWidest - textLeft, 300);
+
+    rich.resize(1200, 300); // the margin is not recomputed: the text keeps its width
+    EXPECT_EQ(layout().first, narrow);
+
+    rich.setRightMarginTwips(EditorControl::kNoWrapMargin);
+    EXPECT_EQ(layout().first, 1);
+}
+
 TEST_F(EditorControlTest, ReleasedKeysNoLongerEditTheText)
 {
     rich.setDocumentBytes("FIRST\nsecond");
