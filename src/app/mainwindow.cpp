@@ -190,11 +190,11 @@ void MainWindow::createActions()
         m_optionsPage = PropSheet::CustomTags;
         showOptions();
     });
-    // The buttons run the same commands as the menu items.
-    for (auto [button, item] : {std::pair{a.newButton, a.newDocument}, {a.openButton, a.open}, {a.saveButton, a.save},
-                                {a.cutButton, a.edit.cut}, {a.copyButton, a.edit.copy}, {a.pasteButton, a.edit.paste},
-                                {a.deleteButton, a.edit.deleteSelection}, {a.undoButton, a.edit.undo}})
-        connect(button, &QAction::triggered, item, [item] { emit item->triggered(false); });
+    // The file toolbar's buttons run the same commands as the menu items (the editing ones are
+    // connected with the editing commands).
+    connect(a.newButton, &QAction::triggered, this, [this] { m_doc->New(); });
+    connect(a.openButton, &QAction::triggered, this, [this] { m_doc->Open(); });
+    connect(a.saveButton, &QAction::triggered, this, [this] { m_doc->Save(); });
 
     // Save is offered in the menu only for a named file, but Ctrl+S saves whatever the document
     // (a new one asks for a name): while the item is disabled its key lives on here.
@@ -289,8 +289,8 @@ void MainWindow::createProjectPane()
     });
     connect(m_projectView, &ProjectView::uploadRequested, this, [this](const QList<std::pair<QString, QIcon>> &entries) {
         QList<Publisher::Entry> files;
-        for (const auto &[path, icon] : entries)
-            files.append({path, icon});
+        for (const auto &entry : entries)
+            files.append({entry.first, entry.second});
         publishFolder(files, &m_settings, this);
     });
     connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
@@ -308,6 +308,12 @@ void MainWindow::createProjectPane()
 void MainWindow::createCommands()
 {
     m_edit = new EditCommands(m_rich, &m_settings, m_actions.edit, m_editMenu, this, this);
+    const MainActions &a = m_actions;
+    connect(a.cutButton, &QAction::triggered, m_edit, &EditCommands::cut);
+    connect(a.copyButton, &QAction::triggered, m_edit, &EditCommands::copy);
+    connect(a.pasteButton, &QAction::triggered, m_edit, &EditCommands::paste);
+    connect(a.deleteButton, &QAction::triggered, m_edit, &EditCommands::deleteSelection);
+    connect(a.undoButton, &QAction::triggered, m_edit, &EditCommands::undo);
     connect(m_projectView, &ProjectView::fileInsertRequested, m_edit, &EditCommands::insertFile);
     connect(m_edit, &EditCommands::aboutToShowPopup, this, &MainWindow::updateActions);
     m_search = new SearchController(m_rich, m_actions.search, this, this);
