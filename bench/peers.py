@@ -204,14 +204,18 @@ def bench_typing(build, display, folder, rounds, keys=40):
                     print(f"  {prog.name}: {e}", file=sys.stderr)
                     continue
                 window = display.visible_window(proc.pid)
-                display.xdotool("windowactivate", "--sync", window)
-                display.xdotool("key", "--window", window, "ctrl+End")
+                # twm gives the keyboard to the window under the pointer.
+                display.xdotool("mousemove", "--window", window, "200", "200")
+                display.xdotool("windowfocus", "--sync", window)
+                time.sleep(0.3)
+                display.xdotool("key", "ctrl+End")
                 time.sleep(0.5)
                 # The CPU the program takes while idle over the same stretch is taken off.
                 c0, w0 = cpu_seconds(proc.pid), time.monotonic()
                 time.sleep(1.0)
                 idle_rate = (cpu_seconds(proc.pid) - c0) / (time.monotonic() - w0)
                 c0, w0 = cpu_seconds(proc.pid), time.monotonic()
+                before = cpu_seconds(proc.pid)
                 display.xdotool("type", "--delay", "40", "x" * keys)
                 # Until the last key is handled: the program goes quiet again.
                 last = cpu_seconds(proc.pid)
