@@ -162,23 +162,34 @@ def record(name, value, unit, reference=None, ref_value=None, target=None, note=
                     "note": note})
 
 
+def interleaved(rounds, me, peer, measure):
+    """Runs measure(program) for ours and the peer by turns; returns both lists of results.
+
+    A program that fails a round (measure raises RuntimeError) is reported and that round skipped."""
+    mine, theirs = [], []
+    for _ in range(rounds):
+        for prog, out in ((me, mine), (peer, theirs)):
+            if prog is None:
+                continue
+            try:
+                out.append(measure(prog))
+            except RuntimeError as e:
+                print(f"  {prog.name}: {e}", file=sys.stderr)
+    return mine, theirs
+
+
 def bench_open(build, display, folder, rounds):
     peer = geany(display)
     me = ours(build, display)
     files = [("empty", page(folder, "empty.htm", 0)), ("10 MB", page(folder, "ten.htm", 10 << 20)),
              ("50 MB", page(folder, "fifty.htm", 50 << 20))]
     for label, path in files:
-        mine, theirs = [], []
-        for _ in range(rounds):
-            for prog, out in ((me, mine), (peer, theirs)):
-                if prog is None:
-                    continue
-                try:
-                    proc, seconds = start_to_idle(display, prog.command(path), prog.env)
-                    stop(proc)
-                    out.append(seconds)
-                except RuntimeError as e:
-                    print(f"  {prog.name}: {e}", file=sys.stderr)
+        def measure(prog):
+            proc, seconds = start_to_idle(display, prog.command(path), prog.env)
+            stop(proc)
+            return seconds
+
+        mine, theirs = interleaved(rounds, me, peer, measure)
         if not mine:
             continue
         m = statistics.median(mine)
@@ -193,16 +204,9 @@ def bench_typing(build, display, folder, rounds, keys=40):
     me = ours(build, display)
     for label, size in (("1 MB", 1 << 20), ("3 MB", 3 << 20)):
         path = page(folder, f"line{size}.htm", size, single_line=True)
-        mine, theirs = [], []
-        for _ in range(rounds):
-            for prog, out in ((me, mine), (peer, theirs)):
-                if prog is None:
-                    continue
-                try:
-                    proc, _ = start_to_idle(display, prog.command(path), prog.env)
-                except RuntimeError as e:
-                    print(f"  {prog.name}: {e}", file=sys.stderr)
-                    continue
+        def measure(prog):
+            proc, _ = start_to_idle(display, prog.command(path), prog.env)
+            try:
                 window = display.visible_window(proc.pid)
                 # twm gives the keyboard to the window under the pointer.
                 display.xdotool("mousemove", "--window", window, "200", "200")
@@ -215,7 +219,6 @@ def bench_typing(build, display, folder, rounds, keys=40):
                 time.sleep(1.0)
                 idle_rate = (cpu_seconds(proc.pid) - c0) / (time.monotonic() - w0)
                 c0, w0 = cpu_seconds(proc.pid), time.monotonic()
-                before = cpu_seconds(proc.pid)
                 display.xdotool("type", "--delay", "40", "x" * keys)
                 # Until the last key is handled: the program goes quiet again.
                 last = cpu_seconds(proc.pid)
@@ -226,8 +229,11 @@ def bench_typing(build, display, folder, rounds, keys=40):
                         break
                     last = now
                 used = cpu_seconds(proc.pid) - c0 - idle_rate * (time.monotonic() - w0)
-                out.append(max(used, 0.0) / keys)
+                return max(used, 0.0) / keys
+            finally:
                 stop(proc)
+
+        mine, theirs = interleaved(rounds, me, peer, measure)
         if not mine:
             continue
         m = statistics.median(mine)

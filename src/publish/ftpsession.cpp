@@ -360,15 +360,20 @@ QString FtpSession::CurrentDirectory() const
     return m_open ? m_cwd : QString();
 }
 
+bool FtpSession::mayUseDirectory(const QString &directory, QString *response)
+{
+    if (m_open && !hasControl(directory))
+        return true;
+    m_error = m_open ? QStringLiteral("The directory name holds a control character.") : QStringLiteral("Not connected.");
+    if (response)
+        response->clear();
+    return false;
+}
+
 bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
 {
-    if (!m_open || hasControl(directory)) {
-        m_error = m_open ? QStringLiteral("The directory name holds a control character.")
-                         : QStringLiteral("Not connected.");
-        if (response)
-            response->clear();
+    if (!mayUseDirectory(directory, response))
         return false;
-    }
     const QString target = absolute(directory);
     reset();
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
@@ -380,13 +385,8 @@ bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
 
 bool FtpSession::CreateDirectory(const QString &directory, QString *response)
 {
-    if (!m_open || hasControl(directory)) {
-        m_error = m_open ? QStringLiteral("The directory name holds a control character.")
-                         : QStringLiteral("Not connected.");
-        if (response)
-            response->clear();
+    if (!mayUseDirectory(directory, response))
         return false;
-    }
     const QString target = absolute(directory);
     reset();
     SList quote;

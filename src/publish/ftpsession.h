@@ -74,6 +74,9 @@ public:
     std::function<void(qint64 sent, qint64 total)> progress;
 
 private:
+    // Whether a directory command may go to the server: connected, and no control character in
+    // `directory` (it would end the command early). Otherwise sets the error and clears `response`.
+    bool mayUseDirectory(const QString &directory, QString *response);
     struct Curl;
     struct Sockets;
     int perform(const QString &path, QString *response);
