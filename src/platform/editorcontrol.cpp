@@ -593,24 +593,25 @@ void EditorControl::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-// The editor component's interface for filling a document apart from any view (its ILoader, whose
-// header this installation does not ship; the order of the functions is the interface's own). Not
-// in an unnamed namespace: the implementation lives in the component, and a class the compiler
-// believes has no implementations would have its calls resolved to the pure functions.
-class EditorBufferLoader
+} // namespace tw
+
+// The editor component's interface for filling a document apart from any view, declared as the
+// component declares it (its header is not installed here): the same name at the same scope and the
+// functions in their order, so that calls reach the component's implementation and run-time type
+// checks see the component's own class.
+class ILoader
 {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char *data, ptrdiff_t length) = 0; // 0 on success
     virtual void *ConvertToDocument() = 0;
-
-protected:
-    ~EditorBufferLoader() = default;
 };
 
-static EditorBufferLoader *loaderOf(void *p)
+namespace tw {
+
+static ILoader *loaderOf(void *p)
 {
-    return static_cast<EditorBufferLoader *>(p);
+    return static_cast<ILoader *>(p);
 }
 
 EditorControl::BufferBuilder::BufferBuilder(BufferBuilder &&other) noexcept
