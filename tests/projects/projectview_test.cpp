@@ -465,7 +465,21 @@ TEST_F(Pane, NewFilesAndFolders)
     EXPECT_EQ(view->tree().projectCount(), 2);
 }
 
-class PaneStart : public test::TempHome {};
+class PaneStart : public test::TempHome
+{
+protected:
+    // A store whose one project holds folders nested `depth` deep, the last holding one file.
+    static QByteArray nestedStore(int depth)
+    {
+        QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
+        s.reserve(qsizetype(depth) * 64);
+        for (int i = 1; i <= depth; ++i)
+            s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
+                 + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
+                 + (i < depth ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
+        return s;
+    }
+};
 
 TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
 {
@@ -533,12 +547,7 @@ namespace {
 // A chain of 20,000 folders, each inside the one before, loads, shows and saves.
 TEST_F(PaneStart, DeeplyNestedStoreLoadsShowsAndSaves)
 {
-    QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
-    for (int i = 1; i <= 20000; ++i)
-        s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
-             + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
-             + (i < 20000 ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
-    writeFile(QStringLiteral("projects.dat"), s);
+    writeFile(QStringLiteral("projects.dat"), nestedStore(20000));
     ProjectView view(nullptr, nullptr);
     view.CreateSpecialFolders();
     view.LoadProjectView();
@@ -563,13 +572,7 @@ namespace {
 TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
 {
     constexpr int kDepth = 300000;
-    QByteArray s = "[Settings]\r\nUserDefined=1\r\n[new1]\r\nTEXT=P\r\nChildren=1\r\n1=newa1\r\n";
-    s.reserve(kDepth * 64);
-    for (int i = 1; i <= kDepth; ++i)
-        s += "[newa" + QByteArray::number(i) + "]\r\nTEXT=f\r\nPARENT="
-             + (i == 1 ? QByteArray("new1") : "newa" + QByteArray::number(i - 1)) + "\r\nChildren=1\r\n1="
-             + (i < kDepth ? "newa" + QByteArray::number(i + 1) : QByteArray("/x/leaf.htm")) + "\r\n";
-    writeFile(QStringLiteral("projects.dat"), s);
+    writeFile(QStringLiteral("projects.dat"), nestedStore(kDepth));
     {
         ProjectView view(nullptr, nullptr);
         view.CreateSpecialFolders();

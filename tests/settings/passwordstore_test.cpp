@@ -153,18 +153,7 @@ TEST_F(Secrets, ChildWithoutSecretService)
 TEST(NoSecretService, PasswordIsKeptForTheRunOnlyAndNeverWritten)
 {
     // The session bus is fixed once a process has used it, so the case runs in a child process.
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TW_NO_SECRET_SERVICE_CHILD"), QStringLiteral("1"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tagwright-bus"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=Secrets.ChildWithoutSecretService")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    test::expectChildPassesWithoutSecretService(QStringLiteral("Secrets.ChildWithoutSecretService"));
 }
 
 } // namespace

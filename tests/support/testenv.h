@@ -28,4 +28,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Runs the one test `testName` of this executable in a child process whose session bus does not
+// exist, so the secret service cannot be reached (a process keeps the first bus it used). Expects
+// the child to pass; its output goes into the failure message.
+void expectChildPassesWithoutSecretService(const QString &testName);
+
 } // namespace tw::test
