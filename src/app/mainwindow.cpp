@@ -352,9 +352,17 @@ void MainWindow::updateActions()
     a.search.findNext->setEnabled(m_search->canFindNext());
 
     // Commands whose windows are not part of this build.
-    QList<QAction *> absent = {a.projectBuilder, a.viewInBrowser, a.helpContents,
-                               a.helpSearch, a.about, a.projectBuilderButton, a.browserButton, a.whatsThisButton};
-    absent += m_authoring->builderItems();
+    const BuilderItems &b = m_authoring->builders();
+    QList<QAction *> absent = {
+        a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
+        a.viewInBrowser, a.browserButton,
+        a.helpContents, a.helpSearch, a.whatsThisButton,
+        a.about,
+        b.pageBuilder,
+        b.linkBuilder, b.linkButton,
+        b.fontBuilder, b.fontButton,
+        b.imageBuilder, b.imageButton,
+    };
     for (QAction *item : absent)
         item->setEnabled(false);
 }

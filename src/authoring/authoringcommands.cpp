@@ -149,12 +149,12 @@ void AuthoringCommands::createHtmlMenu()
 
     // The builders arrive with their own windows.
     QMenu *builders = addSubmenu(html, "mnuBUILDERS", QStringLiteral("Builders"));
-    m_builderItems << addItem(builders, "mnuBuilder", QStringLiteral("&Project Builder"));
+    m_builders.projectBuilder = addItem(builders, "mnuBuilder", QStringLiteral("&Project Builder"));
     addSeparator(builders, "mnuB13");
-    m_builderItems << addItem(builders, "mnuPageWiz", QStringLiteral("&Page Builder"))
-                   << addItem(builders, "TagInsertLink", QStringLiteral("&Link Builder"))
-                   << addItem(builders, "mnuImageBuilder", QStringLiteral("&Image Builder"))
-                   << addItem(builders, "mnuImage", QStringLiteral("&Font Builder"));
+    m_builders.pageBuilder = addItem(builders, "mnuPageWiz", QStringLiteral("&Page Builder"));
+    m_builders.linkBuilder = addItem(builders, "TagInsertLink", QStringLiteral("&Link Builder"));
+    m_builders.imageBuilder = addItem(builders, "mnuImageBuilder", QStringLiteral("&Image Builder"));
+    m_builders.fontBuilder = addItem(builders, "mnuImage", QStringLiteral("&Font Builder"));
 
     QMenu *misc = addSubmenu(html, "mnumISCtags", QStringLiteral("&mISC"));
     connect(addItem(misc, "tagComment", QStringLiteral("&Comment (<!--)"), QKeySequence(QStringLiteral("Ctrl+Q"))),
@@ -193,11 +193,11 @@ void AuthoringCommands::createTagToolbar()
     connect(button(3, QStringLiteral("HR"), QStringLiteral("Inserts a Horizontal Rule")), &QAction::triggered, this,
             [this] { insert(TagVocabulary::horizontalRule()); });
     bar->addSeparator()->setObjectName(QStringLiteral("tagButton4"));
-    m_builderItems << button(5, QStringLiteral("F"), QStringLiteral("Font Builder"));
+    m_builders.fontButton = button(5, QStringLiteral("F"), QStringLiteral("Font Builder"));
     connect(button(6, QStringLiteral("#"), QStringLiteral("Insert Color Code")), &QAction::triggered, this,
             &AuthoringCommands::insertChosenColourCode);
-    m_builderItems << button(7, QStringLiteral("A"), QStringLiteral("Link Builder"))
-                   << button(8, QStringLiteral("IMG"), QStringLiteral("Image Builder"));
+    m_builders.linkButton = button(7, QStringLiteral("A"), QStringLiteral("Link Builder"));
+    m_builders.imageButton = button(8, QStringLiteral("IMG"), QStringLiteral("Image Builder"));
     bar->installEventFilter(this);
 }
 

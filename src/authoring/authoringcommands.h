@@ -26,6 +26,15 @@ struct AuthoringPlaces
     QAction *reColor = nullptr;
 };
 
+// The items that open builder windows: the HTML menu's Builders submenu and the tag toolbar's
+// builder buttons. The builders' own windows connect them.
+struct BuilderItems
+{
+    QAction *projectBuilder = nullptr, *pageBuilder = nullptr, *linkBuilder = nullptr;
+    QAction *imageBuilder = nullptr, *fontBuilder = nullptr;
+    QAction *fontButton = nullptr, *linkButton = nullptr, *imageButton = nullptr;
+};
+
 // The main window's HTML authoring commands: the "&HTML" menu, the tag toolbar, the font-face
 // menu, the Custom Tags menu and colour coding. Every command writes through the editor's
 // selection.
@@ -51,9 +60,7 @@ public:
     // The lines behind the Custom Tags items, in menu order.
     QStringList customTagLines() const { return m_customLines; }
     QColor lastColour() const { return m_lastColour; }
-    // The items that open builder windows, and the tag toolbar's builder buttons; their commands
-    // are connected by the builders.
-    QList<QAction *> builderItems() const { return m_builderItems; }
+    const BuilderItems &builders() const { return m_builders; }
 
     void wrap(const TagPair &tags);
     void insert(const QString &text);
@@ -84,7 +91,7 @@ private:
     QWidget *m_window;
     QString m_quote = QStringLiteral("\"");
     QMenu *m_fontsMenu = nullptr;
-    QList<QAction *> m_builderItems;
+    BuilderItems m_builders;
     QStringList m_customLines;
     QColor m_lastColour = Qt::black;
 };
