@@ -119,7 +119,7 @@ void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
 
     // The program on its own: open the file, colour it, quit.
     const ProcessRun child = runProcess({QCoreApplication::applicationFilePath(), QStringLiteral("--open-and-recolor"), in});
-    bench::report("tagwright open + ReColor: peak RSS / doc size", child.peakKb * 1024.0 / doc.size(), "x (target <= 8)");
+    bench::report("tagwright open + ReColor: peak RSS / doc size", child.peakKb * 1024.0 / doc.size(), "x", "<= 8");
 
     const ProcessRun exportRun = runProcess({QStringLiteral(TAGWRIGHT_EXECUTABLE), QStringLiteral("--export-rtf"), in,
                                              dir + QStringLiteral("/out.rtf")});
@@ -138,11 +138,12 @@ void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
     } else {
         bench::report("highlight -O rtf --syntax html (process)", hl.seconds, "s");
         bench::report("    peak RSS / doc size", hl.peakKb * 1024.0 / doc.size(), "x");
-        bench::report("ratio highlight / export-rtf", hl.seconds / exportRun.seconds, "x (target >= 50)");
+        bench::compare("export-rtf beside highlight -O rtf", exportRun.seconds, "s", "highlight -O rtf", hl.seconds,
+                       "<= 0.02x");
     }
-    bench::report("ratio export-rtf / cat", exportRun.seconds / catRun.seconds, "x");
-    bench::report("ratio export-rtf / in-process read+write", exportRun.seconds / plain, "x (target <= 6)");
-    bench::report("ReColor (b) target < 0.5 s for 10 MB", recolor, "s");
+    bench::compare("export-rtf beside cat", exportRun.seconds, "s", "cat", catRun.seconds);
+    bench::compare("export-rtf beside in-process read + write", exportRun.seconds, "s", "read + write", plain, "<= 6x");
+    bench::report("ReColor of 10 MB (b)", recolor, "s", "<= 0.5 s");
     QFile::remove(in);
 }
 

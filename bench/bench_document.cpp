@@ -70,9 +70,9 @@ int main(int argc, char **argv)
     bench::report("plain read + write + fsync", bestSynced, "s");
     bench::report("PutFile", bestOpen, "s");
     bench::report("Save (atomic, flushed to disk)", bestSave, "s");
-    bench::report("ratio to plain I/O (target <= 3)", best / bestPlain, "x");
-    bench::report("ratio to plain I/O with fsync", best / bestSynced, "x");
+    bench::compare("open + save", best, "s", "plain read + write", bestPlain, "<= 3x");
+    bench::compare("open + save, beside a flushed copy", best, "s", "plain read + write + fsync", bestSynced);
     bench::report("peak memory above the empty editor", peakAbove / 1024.0, "MB");
-    bench::report("peak / file size (target <= 4)", peakAbove / 1024.0 / mb, "x");
+    bench::report("peak above the empty editor / file size", peakAbove / 1024.0 / mb, "x", "<= 4");
     return 0;
 }

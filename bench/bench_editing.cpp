@@ -51,9 +51,9 @@ void benchUpperCase(MainWindow &window, const QString &dir, qint64 megabytes)
     const bool upperDone = !after.contains(QByteArrayView("paragraph"));
     bench::report("plain write + read of the same bytes", plain, "s");
     bench::report("Upper Case", t, "s");
-    bench::report("ratio Upper Case / plain write + read", t / plain, "x");
+    bench::compare("Upper Case beside plain write + read", t, "s", "plain write + read", plain);
     bench::report("peak memory above the loaded document / size", (peak - before) * 1024.0 / size, "x");
-    bench::report("process peak / document size (target <= 3)", peak * 1024.0 / size, "x");
+    bench::report("Upper Case: process peak / document size", peak * 1024.0 / size, "x", "<= 3");
     std::printf("  text upper-cased: %s\n", upperDone ? "yes" : "NO");
     rich->setDocumentBytes(QByteArray());
 }
@@ -118,9 +118,9 @@ int main(int argc, char **argv)
     const Typing shortLine = typeInto(window, oneLine(1024), 40);
     bench::report("1 KB line: per key", shortLine.mean * 1e3, "ms");
     const Typing mb1 = typeInto(window, oneLine(1 << 20), 20);
-    bench::report("1 MB line: per key (target < 20)", mb1.mean * 1e3, "ms");
+    bench::report("1 MB line: per key", mb1.mean * 1e3, "ms", "<= 20 ms");
     bench::report("1 MB line: slowest key", mb1.worst * 1e3, "ms");
-    bench::report("ratio 1 MB line / 1 KB line, per key", mb1.mean / shortLine.mean, "x");
+    bench::compare("1 MB line beside 1 KB line, per key", mb1.mean * 1e3, "ms", "1 KB line", shortLine.mean * 1e3);
     bench::report("1 KB line: repaint without a change", shortLine.repaint * 1e3, "ms");
     bench::report("1 MB line: repaint without a change", mb1.repaint * 1e3, "ms");
     // Text that does not repeat itself, as real pages' text does not.
@@ -135,10 +135,10 @@ int main(int argc, char **argv)
     bench::report("1 MB line of varied words: repaint without a change", varied.repaint * 1e3, "ms");
     if (longestMb > 1) {
         const Typing big = typeInto(window, oneLine(longestMb << 20), 10);
-        std::printf("  %lld MB line:\n", longestMb);
-        bench::report("  per key", big.mean * 1e3, "ms");
-        bench::report("  slowest key (target < 100)", big.worst * 1e3, "ms");
-        bench::report("  repaint without a change", big.repaint * 1e3, "ms");
+        const QByteArray line = QByteArray::number(longestMb) + " MB line: ";
+        bench::report(line + "per key", big.mean * 1e3, "ms");
+        bench::report(line + "slowest key", big.worst * 1e3, "ms", "<= 100 ms");
+        bench::report(line + "repaint without a change", big.repaint * 1e3, "ms");
     }
     window.rich()->setDocumentBytes(QByteArray());
     window.document()->setDirty(false);

@@ -123,6 +123,6 @@ int main(int argc, char **argv)
     std::printf("publish: %d files, %.1f MB\n", int(files.size()), total / 1048576.0);
     std::printf("  ours (temporary name + rename, ASCII pages): median %.3f s\n", ours[1]);
     std::printf("  one curl process, one connection:            median %.3f s\n", theirs[1]);
-    std::printf("  ratio %.2f (target <= 1.2)\n", ours[1] / theirs[1]);
+    bench::compare("publish (medians)", ours[1], "s", "one curl process", theirs[1], "<= 1.2x");
     return 0;
 }

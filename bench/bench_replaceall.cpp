@@ -94,7 +94,7 @@ int main(int argc, char **argv)
                     same ? "identical to" : "DIFFERENT from");
         bench::report("Replace All (button to new text in the editor)", best, "s");
         bench::report("sed", bestSed, "s");
-        bench::report("ratio editor / sed", best / bestSed, "x");
+        bench::compare(c.name, best, "s", "sed", bestSed, c.matchCase ? "<= 1x" : nullptr);
     }
     return 0;
 }

@@ -120,7 +120,8 @@ int main(int argc, char **argv)
         std::printf("  %s\n", matchCase ? "match case" : "ignoring case");
         bench::report("    Find Next", far.perSearch * 1e3, "ms");
         bench::report("    plain byte search (memmem) over the same stretch", far.perPlain * 1e3, "ms");
-        bench::report("    ratio Find Next / plain search", far.perSearch / far.perPlain, "x");
+        bench::compare(matchCase ? "    Find Next far, match case" : "    Find Next far, ignoring case",
+                       far.perSearch * 1e3, "ms", "memmem", far.perPlain * 1e3);
         const double searchOnly = bench::seconds([&] {
             EditorSearch::findBytes(window.rich(), text, quarter, matchCase, false);
         });
@@ -132,8 +133,10 @@ int main(int argc, char **argv)
     benchDocument(window, *search, "large document on one line", doc, line);
 
     std::printf("== ratios\n");
-    bench::report("near match, large / small document, ignoring case", big[0] / small[0], "x (target ~1)");
-    bench::report("near match, large / small document, match case", big[1] / small[1], "x (target ~1)");
+    bench::compare("near match in the large document, ignoring case", big[0] * 1e6, "us", "small document",
+                   small[0] * 1e6, "<= 1x");
+    bench::compare("near match in the large document, match case", big[1] * 1e6, "us", "small document",
+                   small[1] * 1e6, "<= 1x");
     bench::report("near match, one line / many lines, ignoring case", line[0] / big[0], "x");
     return 0;
 }

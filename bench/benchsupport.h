@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <cstdio>
@@ -58,10 +61,48 @@ inline QByteArray generateHtml(qint64 bytes)
     return out;
 }
 
-inline void report(const char *what, double value, const char *unit)
+// Appends one figure, as a JSON object on its own line, to the file named by $TW_BENCH_JSON (the
+// run's results file, bench/run.sh sets it). The fields are the ones bench/peers.py writes, so one
+// file holds every figure of a run. `refValue` <= 0 means the figure has no reference.
+inline void writeFigure(const char *name, double value, const char *unit, const char *reference = nullptr,
+                        double refValue = 0, const char *target = nullptr)
 {
-    std::printf("  %-48s %10.3f %s\n", what, value, unit);
+    const QByteArray path = qgetenv("TW_BENCH_JSON");
+    if (path.isEmpty())
+        return;
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), QString::fromUtf8(name));
+    o.insert(QStringLiteral("value"), value);
+    o.insert(QStringLiteral("unit"), QString::fromUtf8(unit));
+    o.insert(QStringLiteral("reference"), reference ? QJsonValue(QString::fromUtf8(reference)) : QJsonValue());
+    o.insert(QStringLiteral("reference_value"), refValue > 0 ? QJsonValue(refValue) : QJsonValue());
+    o.insert(QStringLiteral("ratio"), refValue > 0 ? QJsonValue(value / refValue) : QJsonValue());
+    o.insert(QStringLiteral("target"), target ? QJsonValue(QString::fromUtf8(target)) : QJsonValue());
+    o.insert(QStringLiteral("note"), QString());
+    QFile f(QString::fromLocal8Bit(path));
+    if (f.open(QIODevice::Append))
+        f.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+}
+
+// One measured value: printed, and written to the results file; `target` is a bound on the value
+// itself ("<= 20 ms"), or nullptr.
+inline void report(const char *what, double value, const char *unit, const char *target = nullptr)
+{
+    std::printf("  %-48s %10.3f %s%s%s\n", what, value, unit, target ? "  target " : "", target ? target : "");
     std::fflush(stdout);
+    writeFigure(what, value, unit, nullptr, 0, target);
+}
+
+// A value beside its reference measured in the same run: printed with the ratio and the target
+// (a ratio such as "<= 3x", or nullptr), and written to the results file with both.
+inline void compare(const char *what, double value, const char *unit, const char *reference, double refValue,
+                    const char *target = nullptr)
+{
+    const double ratio = refValue > 0 ? value / refValue : 0;
+    std::printf("  %-48s %10.3f %-3s %7.2fx  beside %s (%.3f %s)%s%s\n", what, value, unit, ratio, reference,
+                refValue, unit, target ? "  target " : "", target ? target : "");
+    std::fflush(stdout);
+    writeFigure(what, value, unit, reference, refValue, target);
 }
 
 } // namespace tw::bench

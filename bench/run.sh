@@ -8,7 +8,7 @@ RESULTS="$BUILD_DIR/bench/results.jsonl"
 : > "$RESULTS"
 export TW_BENCH_JSON="$(cd "$(dirname "$RESULTS")" && pwd)/$(basename "$RESULTS")"
 failed=""
-for name in bench_document bench_replaceall bench_projects bench_colour bench_search bench_editing; do
+for name in bench_document bench_replaceall bench_projects bench_colour bench_search bench_editing bench_publish; do
   b="$BUILD_DIR/bench/$name"
   echo "== $name"
   if [ ! -x "$b" ] || [ -d "$b" ]; then
@@ -20,6 +20,9 @@ for name in bench_document bench_replaceall bench_projects bench_colour bench_se
 done
 echo "== beside the peers"
 python3 "$(dirname "$0")/peers.py" "$BUILD_DIR" --json "$TW_BENCH_JSON" || failed="$failed peers(exit $?)"
+echo
+echo "== the table"
+python3 "$(dirname "$0")/table.py" "$RESULTS" || true
 echo
 echo "Figures: $RESULTS"
 [ -z "$failed" ] || echo "Not measured:$failed"
