@@ -35,6 +35,8 @@ EditorControl::EditorControl(QWidget *parent) : QsciScintilla(parent)
     // Paste and drops insert plain text only; Scintilla never takes formatting.
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+                    forgetAnchors();
                 if (type & SC_MOD_INSERTTEXT)
                     emit textInserted(position, length);
             });
@@ -96,6 +98,7 @@ void EditorControl::setDocumentBytes(const QByteArray &utf8)
     // memory and the time, so they are off while it loads and one change is reported after.
     const long mask = send(SCI_GETMODEVENTMASK);
     send(SCI_SETMODEVENTMASK, 0);
+    forgetAnchors(); // changes now go unreported
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
     if (!utf8.isEmpty()) {
@@ -106,6 +109,7 @@ void EditorControl::setDocumentBytes(const QByteArray &utf8)
     send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_SETSAVEPOINT);
     send(SCI_SETMODEVENTMASK, mask);
+    forgetAnchors();
     send(SCI_GOTOPOS, 0);
     emit textChanged();
 }
@@ -216,6 +220,18 @@ bool EditorControl::isWordAt(qsizetype start, qsizetype end) const
     return send(SCI_ISRANGEWORD, (unsigned long)start, (long)end) != 0;
 }
 
+void EditorControl::remember(qsizetype byte, qsizetype units) const
+{
+    m_anchors[m_nextAnchor] = Anchor{byte, units};
+    m_nextAnchor = (m_nextAnchor + 1) % int(std::size(m_anchors));
+}
+
+void EditorControl::forgetAnchors() const
+{
+    for (Anchor &a : m_anchors)
+        a = Anchor();
+}
+
 qsizetype EditorControl::charToByte(qsizetype ch) const
 {
     ensureCharIndex();
@@ -225,8 +241,18 @@ qsizetype EditorControl::charToByte(qsizetype ch) const
     const long line = send(SCI_LINEFROMINDEXPOSITION, ch, SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
     const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
-    if (ch - lineChar > kLongStretch)
-        return positionAfterUnits(lineStart, ch - lineChar);
+    if (ch - lineChar > kLongStretch) {
+        // From the nearest place counted before on this line, at or before the one asked for.
+        qsizetype from = lineStart, fromUnits = lineChar;
+        for (const Anchor &a : m_anchors)
+            if (a.byte >= from && a.units >= fromUnits && a.units <= ch)
+                from = a.byte, fromUnits = a.units;
+        bool exact = false;
+        const qsizetype pos = positionAfterUnits(from, ch - fromUnits, &exact);
+        if (exact)
+            remember(pos, ch);
+        return pos;
+    }
     const long pos = send(SCI_POSITIONRELATIVECODEUNITS, lineStart, ch - lineChar);
     if (pos <= 0 && ch - lineChar > 0)
         return positionAfterUnits(lineStart, ch - lineChar); // past the end, or half-way into a character
@@ -241,8 +267,18 @@ qsizetype EditorControl::byteToChar(qsizetype pos) const
     const long line = send(SCI_LINEFROMPOSITION, pos);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
     const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
-    if (pos - lineStart > kLongStretch)
-        return lineChar + unitsBetween(lineStart, pos);
+    if (pos - lineStart > kLongStretch) {
+        // From the nearest place counted before on this line; counts add up over stretches of
+        // bytes, so one after the place asked for serves as well as one before it.
+        qsizetype from = lineStart, fromUnits = lineChar;
+        for (const Anchor &a : m_anchors)
+            if (a.byte >= lineStart && a.units >= lineChar && qAbs(a.byte - pos) < qAbs(from - pos))
+                from = a.byte, fromUnits = a.units;
+        const qsizetype units = from <= pos ? fromUnits + unitsBetween(from, pos) : fromUnits - unitsBetween(pos, from);
+        if ((static_cast<unsigned char>(send(SCI_GETCHARAT, pos)) & 0xC0) != 0x80)
+            remember(pos, units);
+        return units;
+    }
     return lineChar + send(SCI_COUNTCODEUNITS, lineStart, pos);
 }
 
@@ -256,9 +292,11 @@ qsizetype EditorControl::unitsBetween(qsizetype from, qsizetype to) const
     return units;
 }
 
-qsizetype EditorControl::positionAfterUnits(qsizetype from, qsizetype units) const
+qsizetype EditorControl::positionAfterUnits(qsizetype from, qsizetype units, bool *exact) const
 {
     const qsizetype total = send(SCI_GETLENGTH);
+    if (exact)
+        *exact = false;
     for (qsizetype at = from; at < total;) {
         const QByteArray piece = rangeBytes(long(at), long(qMin(total, at + kCountPiece)));
         const qsizetype inPiece = codeUnits(piece.constData(), piece.size());
@@ -273,8 +311,11 @@ qsizetype EditorControl::positionAfterUnits(qsizetype from, qsizetype units) con
         qsizetype i = 0;
         for (; i < piece.size(); ++i) {
             const int u = unitsOfLead(p[i]);
-            if (u > units)
+            if (u > units) {
+                if (exact)
+                    *exact = units == 0 && u > 0;
                 return at + i;
+            }
             units -= u;
         }
         at += piece.size(); // the last character may go on in the next piece
@@ -349,6 +390,7 @@ void EditorControl::mapSelection(const std::function<QString(const QString &)> &
     // meanwhile, and one change is reported after.
     const long mask = send(SCI_GETMODEVENTMASK);
     send(SCI_SETMODEVENTMASK, 0);
+    forgetAnchors(); // changes now go unreported
     send(SCI_BEGINUNDOACTION);
     while (pos < end) {
         QByteArray piece = rangeBytes(long(pos), long(qMin(end, pos + kPiece)));
@@ -386,6 +428,7 @@ void EditorControl::mapSelection(const std::function<QString(const QString &)> &
     }
     send(SCI_ENDUNDOACTION);
     send(SCI_SETMODEVENTMASK, mask);
+    forgetAnchors();
     send(SCI_SETSEL, end, end);
     emit textChanged();
 }
@@ -401,9 +444,11 @@ void EditorControl::replaceAllBytes(const QByteArray &utf8)
     // while the whole text is exchanged, and one change is reported after.
     const long mask = send(SCI_GETMODEVENTMASK);
     send(SCI_SETMODEVENTMASK, 0);
+    forgetAnchors(); // changes now go unreported
     send(SCI_SETTARGETRANGE, 0, send(SCI_GETLENGTH));
     SendScintilla(SCI_REPLACETARGET, (unsigned long)utf8.size(), utf8.constData());
     send(SCI_SETMODEVENTMASK, mask);
+    forgetAnchors();
     emit textChanged();
 }
 
@@ -684,6 +729,7 @@ bool EditorControl::adoptBuffer(BufferBuilder &&builder)
 
     const long mask = send(SCI_GETMODEVENTMASK);
     send(SCI_SETMODEVENTMASK, 0);
+    forgetAnchors(); // changes now go unreported
     // The old text goes first, so that the two are not held at once longer than needed.
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_CLEARALL);
@@ -707,6 +753,7 @@ bool EditorControl::adoptBuffer(BufferBuilder &&builder)
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETSAVEPOINT);
     send(SCI_SETMODEVENTMASK, mask);
+    forgetAnchors();
     send(SCI_GOTOPOS, 0);
     emit textChanged();
     return true;

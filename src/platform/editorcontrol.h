@@ -135,7 +135,18 @@ private:
     // Code units of the buffer's bytes [from, to), and the position `units` code units after
     // `from`, counted by reading the buffer in pieces.
     qsizetype unitsBetween(qsizetype from, qsizetype to) const;
-    qsizetype positionAfterUnits(qsizetype from, qsizetype units) const;
+    qsizetype positionAfterUnits(qsizetype from, qsizetype units, bool *exact = nullptr) const;
+    // Counting along a long line starts from the nearest place counted before on it, so that a
+    // search, its selection and the caret's report, all far along one minified line, each count a
+    // short stretch. Any change of the text forgets them.
+    struct Anchor
+    {
+        qsizetype byte = -1, units = -1;
+    };
+    void remember(qsizetype byte, qsizetype units) const;
+    void forgetAnchors() const;
+    mutable Anchor m_anchors[4];
+    mutable int m_nextAnchor = 0;
     void ensureCharIndex() const;
     mutable bool m_charIndex = false;
     long send(unsigned msg, unsigned long wParam = 0, long lParam = 0) const;

@@ -30,28 +30,61 @@ TEST_F(EditorControlTest, CharacterOffsetsOnVeryLongLinesAgreeWithTheEditorsOwnC
     doc += "\r\nshort\n\xf0\x9f\x98\x80x\r\n";
     rich.setDocumentBytes(doc);
 
-    auto isStart = [&](qsizetype pos) { return pos >= doc.size() || (uchar(doc.at(pos)) & 0xC0) != 0x80; };
-    QList<qsizetype> positions{0, 1, 16 * 1024, 16 * 1024 + 1, 1024 * 1024, 1024 * 1024 + 1, 2048 * 1024 + 3,
-                               doc.size() - 10, doc.size() - 3, doc.size()};
-    for (int i = 0; i < 40; ++i)
-        positions << qsizetype(random() % doc.size());
-    for (qsizetype pos : positions) {
-        while (!isStart(pos))
+    // Every conversion is compared with the editor's own count; the conversions remember places
+    // along the line, so after each kind of change the same places are asked again, and a place
+    // remembered from before the change must not be used.
+    auto check = [&](const char *after) {
+        const QByteArray now = rich.documentBytes();
+        auto isStart = [&](qsizetype pos) { return pos >= now.size() || (uchar(now.at(pos)) & 0xC0) != 0x80; };
+        std::mt19937 places(5);
+        QList<qsizetype> positions{0, 1, 16 * 1024, 16 * 1024 + 1, 1024 * 1024, 1024 * 1024 + 1, 2048 * 1024 + 3,
+                                   now.size() - 10, now.size() - 3, now.size()};
+        for (int i = 0; i < 40; ++i)
+            positions << qsizetype(places() % now.size());
+        for (qsizetype pos : positions) {
+            while (!isStart(pos))
+                ++pos;
+            const long line = rich.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)pos);
+            const long lineStart = rich.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)line);
+            const long lineChar = rich.SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line,
+                                                     long(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
+            const qsizetype ch = lineChar + rich.SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS,
+                                                               (unsigned long)lineStart, long(pos));
+            EXPECT_EQ(rich.byteToChar(pos), ch) << after << ", at " << pos;
+            EXPECT_EQ(rich.charToByte(ch), pos) << after << ", at " << pos;
+            // Half-way into a character of two code units: the position before it.
+            if (pos + 4 <= now.size() && uchar(now.at(pos)) >= 0xF0)
+                EXPECT_EQ(rich.charToByte(ch + 1), pos) << after << ", at " << pos;
+        }
+        EXPECT_EQ(rich.charToByte(rich.textLength() + 5), now.size()) << after;
+        EXPECT_EQ(rich.textLength(), QString::fromUtf8(now).size()) << after;
+    };
+    check("loading");
+    // The first character boundary at or after `pos`, and the bytes up to the next one at or
+    // after `pos + n`, so that changes never cut a character.
+    auto boundary = [&](qsizetype pos) {
+        const QByteArray now = rich.documentBytes();
+        while (pos < now.size() && (uchar(now.at(pos)) & 0xC0) == 0x80)
             ++pos;
-        const long line = rich.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, (unsigned long)pos);
-        const long lineStart = rich.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, (unsigned long)line);
-        const long lineChar = rich.SendScintilla(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, (unsigned long)line,
-                                                 long(QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
-        const qsizetype ch = lineChar + rich.SendScintilla(QsciScintillaBase::SCI_COUNTCODEUNITS,
-                                                           (unsigned long)lineStart, long(pos));
-        EXPECT_EQ(rich.byteToChar(pos), ch) << pos;
-        EXPECT_EQ(rich.charToByte(ch), pos) << pos;
-        // Half-way into a character of two code units: the position before it.
-        if (pos + 4 <= doc.size() && uchar(doc.at(pos)) >= 0xF0)
-            EXPECT_EQ(rich.charToByte(ch + 1), pos) << pos;
-    }
-    EXPECT_EQ(rich.charToByte(rich.textLength() + 5), doc.size());
-    EXPECT_EQ(rich.textLength(), QString::fromUtf8(doc).size());
+        return pos;
+    };
+    // Characters of four bytes (two code units) put in and taken out early on the long line.
+    const qsizetype at = boundary(100);
+    rich.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, (unsigned long)at, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80");
+    check("an insertion");
+    rich.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, (unsigned long)at, 4L);
+    check("a deletion");
+    rich.undo();
+    check("an undo");
+    // The same length in bytes, other characters: only a forgotten place shows this.
+    QByteArray swapped = rich.documentBytes();
+    const qsizetype from = boundary(200), to = boundary(from + 8);
+    swapped.replace(from, to - from, QByteArray("\xf0\x9f\x98\x80") + QByteArray(to - from - 4, 'a'));
+    rich.replaceAllBytes(swapped);
+    check("exchanging the whole text");
+    swapped.replace(from, to - from, QByteArray(to - from - 4, 'a') + "\xf0\x9f\x98\x80");
+    rich.setDocumentBytes(swapped);
+    check("loading another text");
 }
 
 TEST_F(EditorControlTest, ByteSelectionAndCharacterSelectionAgree)
