@@ -102,30 +102,33 @@ int main(int argc, char **argv)
     doc = bench::generateHtml(large);
     benchDocument(window, *search, "large document", doc, big);
 
-    // A far match: the only occurrence half the document away.
-    const qint64 quarter = doc.size() / 4;
-    doc.insert(3 * quarter, "FarAwayMarker");
+    // Matches at set distances from the caret: the only occurrences of their markers.
+    const qint64 from = doc.size() / 20;
+    const qint64 farAway = qMin<qint64>(40 << 20, doc.size() - from - 1024);
+    doc.insert(from + farAway, "FarAwayMarker");
+    doc.insert(from + 1024, "NearbyMarker");
     window.rich()->setDocumentBytes(doc);
-    std::printf("== far match, %.1f MB away\n", (2 * quarter) / 1048576.0);
-    for (bool matchCase : {false, true}) {
-        const QString text = matchCase ? QStringLiteral("FarAwayMarker") : QStringLiteral("farawaymarker");
-        // The better of two runs: the first search in a fresh document also pays for one-off set-up.
-        Timing far = measure(window, *search, text, "FarAwayMarker", matchCase, quarter, 1);
-        for (int run = 0; run < 3; ++run) {
-            const Timing again = measure(window, *search, text, "FarAwayMarker", matchCase, quarter, 1);
-            std::printf("    run: %.3f ms\n", again.perSearch * 1e3);
-            if (again.perSearch < far.perSearch)
-                far = again;
+    struct Distance { const char *marker; qint64 bytes; };
+    for (const Distance &d : {Distance{"NearbyMarker", 1024}, Distance{"FarAwayMarker", farAway}}) {
+        std::printf("== a match %.1f KB away\n", d.bytes / 1024.0);
+        for (bool matchCase : {false, true}) {
+            const QByteArray marker(d.marker);
+            const QString text = matchCase ? QString::fromLatin1(marker) : QString::fromLatin1(marker).toLower();
+            // The better of a few runs: the first search in a fresh document also pays for one-off set-up.
+            Timing best = measure(window, *search, text, marker, matchCase, from, 1);
+            for (int run = 0; run < 3; ++run) {
+                const Timing again = measure(window, *search, text, marker, matchCase, from, 1);
+                if (again.perSearch < best.perSearch)
+                    best = again;
+            }
+            const QByteArray name = "Find Next " + QByteArray::number(d.bytes >> 10) + " KB away, " +
+                                    (matchCase ? "match case" : "ignoring case");
+            bench::compare(name, best.perSearch * 1e3, "ms", "memmem over the same bytes", best.perPlain * 1e3);
+            const double searchOnly = bench::seconds([&] {
+                EditorSearch::findBytes(window.rich(), text, from, matchCase, false);
+            });
+            bench::report("    the search alone, without selecting the match", searchOnly * 1e3, "ms");
         }
-        std::printf("  %s\n", matchCase ? "match case" : "ignoring case");
-        bench::report("    Find Next", far.perSearch * 1e3, "ms");
-        bench::report("    plain byte search (memmem) over the same stretch", far.perPlain * 1e3, "ms");
-        bench::compare(matchCase ? "    Find Next far, match case" : "    Find Next far, ignoring case",
-                       far.perSearch * 1e3, "ms", "memmem", far.perPlain * 1e3);
-        const double searchOnly = bench::seconds([&] {
-            EditorSearch::findBytes(window.rich(), text, quarter, matchCase, false);
-        });
-        bench::report("    the search alone, without selecting the match", searchOnly * 1e3, "ms");
     }
 
     // Minified: the same text on one line.
