@@ -57,6 +57,12 @@ QIcon colourSquare(const QColor &colour, const QWidget *menu)
         QPixmap pm(size * ratio);
         pm.setDevicePixelRatio(ratio);
         pm.fill(colour);
+        // A one-pixel edge in the menu's shadow colour, so that the white square shows on a
+        // white menu.
+        QPainter p(&pm);
+        p.setPen(QPen(menu->palette().color(QPalette::Mid), 0));
+        p.drawRect(QRectF(0, 0, size.width() - 1.0 / ratio, size.height() - 1.0 / ratio));
+        p.end();
         icon.addPixmap(pm);
     }
     return icon;

@@ -164,9 +164,11 @@ TEST_F(ToolbarsTest, FontColorItemsShowTheirColourInACheckMarkSizedSquare)
         ASSERT_FALSE(sizes.isEmpty());
         EXPECT_EQ(sizes.first(), size);
         const QImage square = items[i]->icon().pixmap(size).toImage();
-        EXPECT_EQ(square.pixel(0, 0), expected[i]);
-        EXPECT_EQ(square.pixel(size.width() - 1, size.height() - 1), expected[i]);
-        EXPECT_EQ(square.pixel(size.width() / 2, size.height() / 2), expected[i]);
+        // Filled inside its one-pixel edge.
+        for (int y = 1; y < size.height() - 1; ++y)
+            for (int x = 1; x < size.width() - 1; ++x)
+                ASSERT_EQ(square.pixel(x, y), expected[i]) << x << "," << y;
+        EXPECT_EQ(square.pixel(0, 0), colours->palette().color(QPalette::Mid).rgb());
     }
     EXPECT_TRUE(items[16]->isSeparator());
     EXPECT_TRUE(items[17]->icon().isNull()) << "Other... has no square";
