@@ -15,6 +15,9 @@
 #include "settings/settingsstore.h"
 #include "desktop/screen.h"
 #include "util/utility.h"
+#include "windowparts/aboutbox.h"
+#include "windowparts/browserpreview.h"
+#include "windowparts/toolbaricons.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -94,15 +97,16 @@ void MainWindow::createEditor()
 void MainWindow::createActions()
 {
     MainActions &a = m_actions;
-    // One row per action: its handle, object name, caption, shortcut, toolbar icon and tip.
-    constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
+    // One row per action: its handle, object name, caption, shortcut, toolbar icon (a theme name)
+    // and tip.
+    constexpr const char *kNoIcon = nullptr;
     const struct Row
     {
         QAction **handle;
         const char *name;
         const char *caption;
         const char *shortcut;
-        QStyle::StandardPixmap icon;
+        const char *icon;
     } rows[] = {
         {&a.newDocument, "mnuNew", "&New", "Ctrl+N", kNoIcon},
         {&a.open, "mnuOpen", "&Open", "Ctrl+O", kNoIcon},
@@ -141,25 +145,25 @@ void MainWindow::createActions()
         {&a.about, "mnuAbout", "About Tagwright", nullptr, kNoIcon},
 
         // The file toolbar's buttons; the caption is the button's tip.
-        {&a.newButton, "tbNew", "Create a new html Document", nullptr, QStyle::SP_FileIcon},
-        {&a.openButton, "tbOpen", "Open an existing html document", nullptr, QStyle::SP_DialogOpenButton},
-        {&a.saveButton, "tbSave", "Save the current file", nullptr, QStyle::SP_DialogSaveButton},
-        {&a.projectBuilderButton, "tbProjectBuilder", "Project Builder", nullptr, QStyle::SP_DirIcon},
-        {&a.browserButton, "tbBrowser", "Open in your Browser", nullptr, QStyle::SP_ComputerIcon},
-        {&a.cutButton, "tbCut", "Cut selected text to clipboard", nullptr, QStyle::SP_DialogDiscardButton},
-        {&a.copyButton, "tbCopy", "Copy selected Text to Clipboard", nullptr, QStyle::SP_FileDialogDetailedView},
-        {&a.pasteButton, "tbPaste", "Paste from clipboard", nullptr, QStyle::SP_DialogApplyButton},
-        {&a.deleteButton, "tbDelete", "Delete Selected Text", nullptr, QStyle::SP_TrashIcon},
-        {&a.undoButton, "tbUndo", "Undo last edit procedure", nullptr, QStyle::SP_ArrowBack},
-        {&a.whatsThisButton, "tbWhatsThis", "What this?", nullptr, QStyle::SP_MessageBoxQuestion},
+        {&a.newButton, "tbNew", "Create a new html Document", nullptr, "document-new"},
+        {&a.openButton, "tbOpen", "Open an existing html document", nullptr, "document-open"},
+        {&a.saveButton, "tbSave", "Save the current file", nullptr, "document-save"},
+        {&a.projectBuilderButton, "tbProjectBuilder", "Project Builder", nullptr, "folder"},
+        {&a.browserButton, "tbBrowser", "Open in your Browser", nullptr, "web-browser"},
+        {&a.cutButton, "tbCut", "Cut selected text to clipboard", nullptr, "edit-cut"},
+        {&a.copyButton, "tbCopy", "Copy selected Text to Clipboard", nullptr, "edit-copy"},
+        {&a.pasteButton, "tbPaste", "Paste from clipboard", nullptr, "edit-paste"},
+        {&a.deleteButton, "tbDelete", "Delete Selected Text", nullptr, "edit-delete"},
+        {&a.undoButton, "tbUndo", "Undo last edit procedure", nullptr, "edit-undo"},
+        {&a.whatsThisButton, "tbWhatsThis", "What this?", nullptr, "help-contextual"},
     };
     for (const Row &row : rows) {
         auto *action = new QAction(QString::fromUtf8(row.caption), this);
         action->setObjectName(QLatin1String(row.name));
         if (row.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
-        if (row.icon != kNoIcon) {
-            action->setIcon(style()->standardIcon(row.icon));
+        if (row.icon) {
+            action->setIcon(ThemeIcon(QLatin1String(row.icon)));
             action->setToolTip(action->text());
         }
         *row.handle = action;
@@ -195,6 +199,12 @@ void MainWindow::createActions()
     connect(a.newButton, &QAction::triggered, this, [this] { m_doc->New(); });
     connect(a.openButton, &QAction::triggered, this, [this] { m_doc->Open(); });
     connect(a.saveButton, &QAction::triggered, this, [this] { m_doc->Save(); });
+    for (QAction *browser : {a.viewInBrowser, a.browserButton})
+        connect(browser, &QAction::triggered, this, [this] { ViewInBrowser(m_doc); });
+    connect(a.about, &QAction::triggered, this, [this] {
+        AboutBox box(AboutInfo::load(), this);
+        box.exec();
+    });
 
     // Save is offered in the menu only for a named file, but Ctrl+S saves whatever the document
     // (a new one asks for a name): while the item is disabled its key lives on here.
@@ -262,6 +272,12 @@ void MainWindow::createToolbars()
             m_toolbar1->addAction(button);
         else
             m_toolbar1->addSeparator();
+    }
+    // The mouse on the file toolbar, on a button or between them, closes the tag popup.
+    m_toolbar1->installEventFilter(this);
+    for (QAction *button : m_toolbar1->actions()) {
+        if (QWidget *widget = m_toolbar1->widgetForAction(button))
+            widget->installEventFilter(this);
     }
 
     m_tagToolbarFrame = new QFrame(m_central);
@@ -331,6 +347,23 @@ void MainWindow::createCommands()
         if (m_tips && m_tips->isShown())
             m_tips->hide();
     });
+    createEditPopup();
+}
+
+void MainWindow::createEditPopup()
+{
+    // The main menus' own submenus, not copies: one set of items, states and commands. Deleting
+    // the popup leaves them, as their menu bar owns them.
+    m_editPopup = new QMenu(this);
+    m_editPopup->setObjectName(QStringLiteral("editPopup"));
+    // The menu bar's own items: the HTML menu's "Custom Tags" entry has become that menu's
+    // menuAction(), but the popup shows the menu bar's caption.
+    const QList<QAction *> titles = menuBar()->actions();
+    for (QMenu *shared : {m_editMenu, m_htmlMenu, m_customTagsMenu}) {
+        const auto title = std::find_if(titles.begin(), titles.end(), [shared](QAction *t) { return t->menu() == shared; });
+        m_editPopup->addAction(title != titles.end() ? *title : shared->menuAction());
+    }
+    m_edit->setEditPopup(m_editPopup);
 }
 
 void MainWindow::updateActions()
@@ -355,9 +388,7 @@ void MainWindow::updateActions()
     const BuilderItems &b = m_authoring->builders();
     QList<QAction *> absent = {
         a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
-        a.viewInBrowser, a.browserButton,
         a.helpContents, a.helpSearch, a.whatsThisButton,
-        a.about,
         b.pageBuilder,
         b.linkBuilder, b.linkButton,
         b.fontBuilder, b.fontButton,
@@ -703,6 +734,19 @@ static QMouseEvent *asMouseEvent(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_tips && m_tips->isShown() && watched->isWidgetType()
+        && (watched == m_toolbar1 || static_cast<QWidget *>(watched)->parentWidget() == m_toolbar1)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::Enter:
+            m_tips->hide();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == m_toolMover) {
         if (event->type() == QEvent::Paint) {
             QPainter p(m_toolMover);

@@ -108,6 +108,7 @@ private:
     void createStatusBar();
     void createProjectPane();
     void createCommands();
+    void createEditPopup();
     void connectDocument();
     void EnforceSettings();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
@@ -124,6 +125,8 @@ private:
     QShortcut *m_saveKey = nullptr;
     QMenu *m_fileMenu = nullptr, *m_editMenu = nullptr, *m_viewMenu = nullptr, *m_htmlMenu = nullptr;
     QMenu *m_customTagsMenu = nullptr, *m_helpMenu = nullptr;
+    // The editor's right-button menu; it holds the Edit, HTML and Custom Tags menus themselves.
+    QMenu *m_editPopup = nullptr;
     QString m_quoteChar;
     // The options dialog's page to show when it opens next.
     int m_optionsPage = 1;

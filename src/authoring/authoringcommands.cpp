@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QToolBar>
 
 namespace tw {
@@ -39,6 +40,28 @@ QIcon textIcon(const QString &text, const QColor &colour)
         else
             p.drawRect(QRectF(0.5, 0.5, 15, 15));
         p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+// A square of one colour, the size of a menu's check mark, for the colour items.
+QIcon colourSquare(const QColor &colour, const QWidget *menu)
+{
+    const QStyle *style = menu->style();
+    const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, menu),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, menu));
+    QIcon icon;
+    for (int ratio : {1, 2, 3}) {
+        QPixmap pm(size * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(colour);
+        // A one-pixel edge in the menu's shadow colour, so that the white square shows on a
+        // white menu.
+        QPainter p(&pm);
+        p.setPen(QPen(menu->palette().color(QPalette::Mid), 0));
+        p.drawRect(QRectF(0, 0, size.width() - 1.0 / ratio, size.height() - 1.0 / ratio));
         p.end();
         icon.addPixmap(pm);
     }
@@ -103,6 +126,7 @@ void AuthoringCommands::createHtmlMenu()
     for (int i = 0; i < fixed.size(); ++i) {
         QAction *a = addItem(colours, "mnuCol", fixed[i].caption);
         a->setProperty("index", i);
+        a->setIcon(colourSquare(QColor::fromString(fixed[i].code), colours));
         const QString code = fixed[i].code;
         connect(a, &QAction::triggered, this, [this, code] { wrap(TagVocabulary::fontColour(code, quote())); });
     }

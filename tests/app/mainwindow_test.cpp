@@ -95,10 +95,10 @@ TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysS
     EXPECT_EQ(enabled(selectionItems), QStringList());
 
     // Commands whose windows are not in this build stay disabled.
-    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuViewInBrowser", "mnuContents", "mnuAbout", "mnuPageWiz", "tbBrowser"}),
-              QStringList());
+    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuContents", "mnuPageWiz"}), QStringList());
     // The options dialog is.
     EXPECT_EQ(enabled({"mnuOptions", "mnuDefineCustom"}), (QStringList{"mnuOptions", "mnuDefineCustom"}));
+    EXPECT_EQ(enabled({"mnuViewInBrowser", "tbBrowser", "mnuAbout"}), (QStringList{"mnuViewInBrowser", "tbBrowser", "mnuAbout"}));
 }
 
 TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)
