@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace tw {
@@ -34,6 +35,8 @@ void StatusHints::attach(QMenu *menu)
     // Unique connections make a second attach harmless (menus shared by several popups).
     connect(menu, &QMenu::hovered, this, &StatusHints::onItemHovered, Qt::UniqueConnection);
     connect(menu, &QMenu::aboutToHide, this, &StatusHints::onMenuClosed, Qt::UniqueConnection);
+    menu->removeEventFilter(this);
+    menu->installEventFilter(this);
 }
 
 void StatusHints::attach(QMenuBar *bar)
@@ -41,6 +44,25 @@ void StatusHints::attach(QMenuBar *bar)
     if (!bar)
         return;
     connect(bar, &QMenuBar::hovered, this, &StatusHints::onTitleHovered, Qt::UniqueConnection);
+}
+
+bool StatusHints::eventFilter(QObject *watched, QEvent *event)
+{
+    // A greyed item is not highlighted by every style, yet what it would do is worth saying when
+    // the pointer rests on it.
+    if (event->type() == QEvent::MouseMove) {
+        auto *menu = static_cast<QMenu *>(watched);
+        QAction *item = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (item && !item->isEnabled() && !item->isSeparator() && item != m_greyed) {
+            m_greyed = item;
+            onItemHovered(item);
+        } else if (!item || item->isSeparator() || item->isEnabled()) {
+            if (m_greyed && (!item || item->isSeparator()))
+                emit hintChanged(QString()); // off the greyed item, onto nothing
+            m_greyed = nullptr;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusHints::onItemHovered(QAction *item)

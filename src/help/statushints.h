@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QAction;
 class QMenu;
@@ -31,10 +32,15 @@ signals:
     // hint and a menu that closed.
     void hintChanged(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onItemHovered(QAction *item);
     void onTitleHovered(QAction *item);
     void onMenuClosed();
+
+    QPointer<QAction> m_greyed; // the greyed item under the pointer, whose hint is shown
 };
 
 } // namespace tw

@@ -110,6 +110,22 @@ TEST_F(StatusHintsTest, MenuTitlesAndClosingMenusEmptyThePanel)
     EXPECT_EQ(panel(), QString());
 }
 
+TEST_F(StatusHintsTest, AGreyedItemUnderThePointerShowsItsHint)
+{
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    setMarked(QStringLiteral("a[]bc")); // nothing selected: Cut is greyed
+    QMenu *edit = menu("mnuEdit");
+    edit->popup(w->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    ASSERT_FALSE(action("mnuCut")->isEnabled());
+    QTest::mouseMove(edit, edit->actionGeometry(action("mnuCut")).center());
+    EXPECT_EQ(panel(), QStringLiteral("Deletes selected text from the editor and pastes it to the clipboard"));
+    QTest::mouseMove(edit, edit->actionGeometry(action("mnuReplace")).center());
+    EXPECT_EQ(panel(), QStringLiteral("Allows you to find certain text and replace it with something else..."));
+    edit->hide();
+}
+
 TEST_F(StatusHintsTest, ASubmenuClosingLeavesTheHintOfWhatItsParentHighlights)
 {
     w->show();
