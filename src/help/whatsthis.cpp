@@ -44,7 +44,8 @@ bool WhatsThisForWindows::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow())
+        const Qt::WindowType type = widget->windowType();
+        if (type == Qt::Window || type == Qt::Dialog) // not menus, tool tips and other popups
             applyWhatsThis(widget);
     }
     return QObject::eventFilter(watched, event);
