@@ -14,6 +14,9 @@
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
 #include "desktop/screen.h"
+#include "help/helpwindow.h"
+#include "help/statushints.h"
+#include "help/whatsthis.h"
 #include "util/utility.h"
 #include "windowparts/aboutbox.h"
 #include "windowparts/browserpreview.h"
@@ -34,6 +37,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 
 namespace tw {
 
@@ -72,6 +76,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createStatusBar();
     createCommands();
     connectDocument();
+    createHelp();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -388,7 +393,6 @@ void MainWindow::updateActions()
     const BuilderItems &b = m_authoring->builders();
     QList<QAction *> absent = {
         a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
-        a.helpContents, a.helpSearch, a.whatsThisButton,
         b.pageBuilder,
         b.linkBuilder, b.linkButton,
         b.fontBuilder, b.fontButton,
@@ -396,6 +400,8 @@ void MainWindow::updateActions()
     };
     for (QAction *item : absent)
         item->setEnabled(false);
+    // There is no search in the help, only its contents.
+    a.helpSearch->setEnabled(false);
 }
 
 void MainWindow::createStatusBar()
@@ -477,6 +483,8 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     chooseFirstDocument(commandLine, commandLineProblem);
     layoutParts();
     updateActions();
+    // Last, as the menus made during start-up report their highlighted items too.
+    m_hints->attachAll(this);
 }
 
 void MainWindow::chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem)
@@ -709,6 +717,8 @@ bool MainWindow::shutDown()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The help goes first, before the unsaved-changes question, whatever the answer.
+    closeHelp();
     if (!m_closing) {
         if (!shutDown()) {
             event->ignore(); // the user cancelled: the window stays with its document
@@ -805,6 +815,41 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::createHelp()
+{
+    m_hints = new StatusHints(this);
+    connect(m_hints, &StatusHints::highlighted, this, [this] {
+        if (m_tips && m_tips->isShown())
+            m_tips->hide();
+    });
+    connect(m_hints, &StatusHints::hintChanged, this, &MainWindow::showStatus);
+    m_hints->attachAll(this);
+
+    connect(m_actions.helpContents, &QAction::triggered, this, &MainWindow::showHelpContents);
+    connect(m_actions.whatsThisButton, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    // Dialogs get their texts as they are shown; the window's own parts get them here.
+    new WhatsThisForWindows(this);
+    applyWhatsThis(this);
+}
+
+void MainWindow::attachMenuHints(QMenu *menu)
+{
+    m_hints->attach(menu);
+}
+
+void MainWindow::showHelpContents()
+{
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showContents();
+}
+
+void MainWindow::closeHelp()
+{
+    if (m_help)
+        m_help->close();
 }
 
 } // namespace tw

@@ -21,7 +21,9 @@ class ColourCoder;
 class Document;
 class DocumentSession;
 class EditorControl;
+class HelpWindow;
 class ProjectView;
+class StatusHints;
 class TagTips;
 
 // The main window's actions, made from one table (MainWindow::createActions) and placed in its
@@ -95,6 +97,12 @@ public:
     void toggleWordWrap() override;
     void customTagsChanged() override;
 
+    // Shows the hints of a menu made after start-up on the status bar (menus of the window and its
+    // parts that exist by then are attached already).
+    void attachMenuHints(QMenu *menu);
+    // The help window, once the user opened it.
+    HelpWindow *helpWindow() const { return m_help; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -120,6 +128,9 @@ private:
     void toggleProjectPane();
     void addRecentFile(const QString &path);
     QMenu *addMenu(const char *name, const QString &caption);
+    void createHelp();
+    void showHelpContents();
+    void closeHelp();
 
     MainActions m_actions;
     QShortcut *m_saveKey = nullptr;
@@ -155,6 +166,8 @@ private:
     bool m_draggingGrip = false;
     int m_gripX = 0;
     bool m_draggingSizer = false;
+    StatusHints *m_hints = nullptr;
+    HelpWindow *m_help = nullptr; // made when first asked for, kept while the window lives
 };
 
 } // namespace tw
