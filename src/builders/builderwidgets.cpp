@@ -36,9 +36,12 @@ void ColourSwatch::setColour(const QColor &colour)
 void ColourSwatch::paintSwatch()
 {
     QPalette p = palette();
-    // A disabled swatch keeps its colour, dimmed, so what would be written stays visible.
-    QColor dimmed = m_colour;
-    dimmed.setAlpha(90);
+    // A disabled swatch keeps its colour, faded into the dialog's face, so what would be written
+    // stays visible.
+    const QColor face = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::lightGray);
+    auto mix = [](int colour, int back) { return (colour * 35 + back * 65) / 100; };
+    const QColor dimmed(mix(m_colour.red(), face.red()), mix(m_colour.green(), face.green()),
+                        mix(m_colour.blue(), face.blue()));
     for (auto group : {QPalette::Active, QPalette::Inactive})
         p.setColor(group, QPalette::Window, m_colour);
     p.setColor(QPalette::Disabled, QPalette::Window, dimmed);

@@ -90,6 +90,10 @@ TEST_F(LinkFontTest, LinkReplacesTheSelectionWhateverTheTextBoxHolds)
              edit(d, "Text5")->setText(QStringLiteral("s"));
          },
          "go <A HREF=\"u\" NAME=\"n\" OnMouseOver=\"window.status='s';\">over there></a>[] now"},
+        // A selection over several lines keeps its line breaks in the link text.
+        {"TagInsertLink", "<P>[one\r\ntwo  three]</P>",
+         [this](QDialog *d) { edit(d, "Text1")->setText(QStringLiteral("u")); },
+         "<P><A HREF=\"u\">one\r\ntwo three</a>[]</P>"},
         {"TagInsertLink", "x[]y",
          [this](QDialog *d) {
              edit(d, "Text1")->setText(QStringLiteral("u"));

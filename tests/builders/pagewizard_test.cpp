@@ -508,8 +508,9 @@ TEST_F(PageWizardTest, UnsavedChangesAreOfferedBeforeTheNewPageReplacesThem)
         // Cancel keeps the wizard open, nothing written, the edit in place.
         prompts.answerMessage(Prompts::Cancel);
         click(d, "Command1");
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(prompts.asked.last().text, QStringLiteral("Save changes to file?"));
+        ASSERT_TRUE(d->isVisible());
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Save changes to file?"));
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_EQ(rich->documentBytes(), QByteArray("edited <P>old</P>"));
         // Yes saves the old document first.
