@@ -8,6 +8,7 @@
 #include "document/documentsession.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
+#include "util/filenames.h"
 #include "util/utility.h"
 
 #include <QCheckBox>
@@ -472,7 +473,8 @@ void PageWizard::finish()
 
     const QString file = m_file->text();
     if (!file.isEmpty()) {
-        if (WriteTextFile(file, text.toUtf8())) {
+        // A name shown with a replacement character would be written as a different file.
+        if (UnrepresentableNameProblem(file).isEmpty() && WriteTextFile(file, text.toUtf8())) {
             m_session->PutFile(file);
             accept();
             return;

@@ -19,6 +19,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace tw;
 
 namespace {
@@ -460,7 +463,17 @@ TEST_F(PageWizardTest, FailedWriteSaysSoAndLoadsTheDocumentUnnamed)
 {
     test::SmallFileSystem fs;
     const bool full = fs.isMounted() && fs.leaveFree(0);
-    QList<std::pair<const char *, QString>> cases = {{"no such folder", home() + "/missing/folder/page.htm"}};
+    // A file whose name is not UTF-8 shows with a replacement character: writing that text as a
+    // name would make a second file beside the one chosen.
+    const QByteArray oddName = QFile::encodeName(home()) + "/caf\xe9.htm";
+    {
+        const int fd = ::open(oddName.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "old", 3), 3);
+        ::close(fd);
+    }
+    QList<std::pair<const char *, QString>> cases = {{"no such folder", home() + "/missing/folder/page.htm"},
+                                                     {"name not UTF-8", home() + QStringLiteral("/caf\uFFFD.htm")}};
     if (full)
         cases.append({"full disk", fs.filePath(QStringLiteral("page.htm"))});
     for (const auto &c : cases) {
@@ -486,6 +499,14 @@ TEST_F(PageWizardTest, FailedWriteSaysSoAndLoadsTheDocumentUnnamed)
         EXPECT_EQ(w->windowTitle(), QStringLiteral(" - Tagwright *BETA*"));
         EXPECT_EQ(w->document()->currentFile(), QString());
         EXPECT_TRUE(w->document()->isDirty());
+    }
+    {
+        char old[8] = {};
+        const int fd = ::open(oddName.constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::read(fd, old, sizeof old), 3);
+        ::close(fd);
+        EXPECT_STREQ(old, "old");
     }
     if (!full)
         GTEST_SKIP() << "no full file system to write onto: " << fs.reason().toStdString();
