@@ -34,8 +34,7 @@ protected:
         });
         poll.start();
         trigger();
-        QTest::qWaitFor([&] { return seen; }, 5000);
-        return seen;
+        return QTest::qWaitFor([&] { return seen; }, 5000);
     }
 
     template <typename T>
