@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLabel>
 
-class QGroupBox;
 
 namespace tw {
 
