@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QLabel>
 
-
 namespace tw {
 
 // A label that shows plain text ("<A>" in an explanation is text, not formatting), wrapped when
