@@ -2,6 +2,7 @@
 
 #include "authoring/authoringcommands.h"
 #include "authoring/colourcoder.h"
+#include "builders/buildercommands.h"
 #include "document/documentsession.h"
 #include "document/editcommands.h"
 #include "document/tagpopup.h"
@@ -352,6 +353,7 @@ void MainWindow::createCommands()
         if (m_tips && m_tips->isShown())
             m_tips->hide();
     });
+    m_builders = new BuilderCommands(m_rich, m_doc, m_authoring->builders(), this, this);
     createEditPopup();
 }
 
@@ -393,9 +395,6 @@ void MainWindow::updateActions()
     const BuilderItems &b = m_authoring->builders();
     QList<QAction *> absent = {
         a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
-        b.pageBuilder,
-        b.linkBuilder, b.linkButton,
-        b.fontBuilder, b.fontButton,
         b.imageBuilder, b.imageButton,
     };
     for (QAction *item : absent)
@@ -472,6 +471,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     m_authoring->LoadMenuTags();
     m_quoteChar = QStringLiteral("\"");
     m_authoring->setQuoteChar(m_quoteChar);
+    m_builders->setQuoteChar(m_quoteChar);
     // The special folders first: the stored projects are placed under them.
     m_projectView->CreateSpecialFolders();
     m_projectView->LoadProjectView();

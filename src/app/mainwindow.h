@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace tw {
 
+class BuilderCommands;
 class ColourCoder;
 class Document;
 class DocumentSession;
@@ -151,6 +152,7 @@ private:
     SearchController *m_search = nullptr;
     TagTips *m_tips = nullptr;
     AuthoringCommands *m_authoring = nullptr;
+    BuilderCommands *m_builders = nullptr;
     ProjectView *m_projectView = nullptr;
     QFrame *m_dirSizer = nullptr;
     QFrame *m_toolbarFrame = nullptr;
