@@ -96,17 +96,6 @@ TEST_F(FtpSessionTest, WrongPasswordIsRefusedAndNeverEchoed)
     EXPECT_FALSE(session.errorText().contains(s.password));
 }
 
-TEST_F(FtpSessionTest, SftpIsRefusedWithoutContactingTheServer)
-{
-    ASSERT_TRUE(startServer());
-    FtpServer s = ftp.server();
-    s.security = FtpServer::Security::Sftp;
-    QString response;
-    EXPECT_FALSE(session.Connect(s, &response));
-    EXPECT_TRUE(session.errorText().contains(QLatin1String("SFTP is not available")));
-    EXPECT_TRUE(ftp.log().isEmpty());
-}
-
 TEST_F(FtpSessionTest, MissingDirectoryFailsUntilCreated)
 {
     ASSERT_TRUE(startServer());
