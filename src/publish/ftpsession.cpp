@@ -369,6 +369,9 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    // The data connection goes to the server the session logged in to, whatever address a passive
+    // reply names: a reply must not send the files, or a connection, anywhere else.
+    curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     if (!m_server.passive)
         curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
     if (m_server.security == FtpServer::Security::FtpsExplicit) {
