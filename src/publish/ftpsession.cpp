@@ -105,11 +105,14 @@ struct FtpSession::Sockets
 {
     std::mutex mutex;
     std::set<curl_socket_t> open;
+    // The transfer being waited for, woken by a cancel (a name being resolved has no socket of ours).
+    CURLM *waiting = nullptr;
 };
 
 // The easy handle with what its callbacks work on.
 struct FtpSession::Curl
 {
+    CURLM *multi = nullptr; // holds the connection between operations
     CURL *easy = nullptr;
     FtpSession *owner = nullptr;
 
@@ -126,6 +129,8 @@ struct FtpSession::Curl
     {
         if (easy)
             curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
@@ -299,6 +304,8 @@ void FtpSession::cancel()
     std::lock_guard lock(m_sockets->mutex);
     for (const curl_socket_t fd : m_sockets->open)
         ::shutdown(fd, SHUT_RDWR);
+    if (m_sockets->waiting)
+        curl_multi_wakeup(m_sockets->waiting);
 }
 
 QString FtpSession::url(const QString &path) const
@@ -343,6 +350,7 @@ void FtpSession::reset()
         m_curl = std::make_unique<Curl>();
         m_curl->owner = this;
         m_curl->easy = curl_easy_init();
+        m_curl->multi = curl_multi_init();
     }
     CURL *e = m_curl->easy;
     // Reset keeps the connection: every operation of a session goes over the same one.
@@ -350,6 +358,8 @@ void FtpSession::reset()
     m_curl->file = nullptr;
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
@@ -392,12 +402,51 @@ void FtpSession::reset()
     }
 }
 
+int FtpSession::run()
+{
+    // The transfer runs on the multi interface so that a cancel can wake the wait in any phase.
+    CURLM *multi = m_curl->multi;
+    CURL *easy = m_curl->easy;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    {
+        std::lock_guard lock(m_sockets->mutex);
+        m_sockets->waiting = multi;
+    }
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    code = message->data.result;
+            break;
+        }
+        if (m_cancelled) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        std::lock_guard lock(m_sockets->mutex);
+        m_sockets->waiting = nullptr;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return code;
+}
+
 int FtpSession::perform(const QString &path, QString *response)
 {
     m_curl->lastLine.clear();
     const QByteArray u = url(path).toUtf8();
     curl_easy_setopt(m_curl->easy, CURLOPT_URL, u.constData());
-    CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(m_curl->easy);
+    CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLcode(run());
     if (m_cancelled && code != CURLE_OK)
         code = CURLE_ABORTED_BY_CALLBACK;
     m_error = code == CURLE_OK ? QString() : describe(code);

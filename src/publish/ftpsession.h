@@ -95,6 +95,7 @@ private:
     struct Curl;
     struct Sockets;
     int perform(const QString &path, QString *response);
+    int run();
     void reset();
     QString url(const QString &path) const;
     QString absolute(const QString &directory) const;
