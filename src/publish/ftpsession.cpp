@@ -431,7 +431,8 @@ int FtpSession::run()
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // A short wait keeps the progress of a file moving even while the socket is full.
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     {
         std::lock_guard lock(m_sockets->mutex);

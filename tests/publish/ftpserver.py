@@ -6,7 +6,7 @@ line without its argument). Faults on request: --refuse-rnto answers every RNTO 
 STOR data connection after its first 64 KiB, --drop-data NAME resets that data connection instead
 (and answers 426), --bad-pasv refuses EPSV and answers PASV with an address that is not its own,
 --trickle NAME answers STOR of such a file with an endless reply, one byte at a time, --silent
-accepts connections and never greets.
+accepts connections and never greets. --read-limit N takes uploads at N bytes a second.
 """
 import argparse
 import os
@@ -33,6 +33,7 @@ parser.add_argument("--drop-data")
 parser.add_argument("--bad-pasv", action="store_true")
 parser.add_argument("--trickle")
 parser.add_argument("--silent", action="store_true")
+parser.add_argument("--read-limit", type=int, help="bytes a second taken from each upload")
 args = parser.parse_args()
 
 log_lock = threading.Lock()
@@ -80,6 +81,15 @@ if args.tls:
 
     base = TLS_FTPHandler
     dtp_base = EagerTLSDTP
+
+
+if args.read_limit and not args.tls:
+    from pyftpdlib.handlers import ThrottledDTPHandler
+
+    class SlowDTP(ThrottledDTPHandler):
+        read_limit = args.read_limit
+
+    dtp_base = SlowDTP
 
 
 class StallingDTP(dtp_base):
