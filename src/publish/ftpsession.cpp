@@ -1,8 +1,11 @@
 #include "ftpsession.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QtEndian>
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -35,6 +38,59 @@ bool hasControl(const QString &text)
     return false;
 }
 
+// A path in an SFTP command, quoted so that spaces and quotes stay part of it.
+QString sftpPath(const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    p.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + p + QLatin1Char('"');
+}
+
+// The key type an SSH public key blob starts with ("ssh-ed25519", "ecdsa-sha2-nistp256", ...);
+// empty when the blob is not one.
+QString keyTypeOf(const QByteArray &key)
+{
+    if (key.size() < 4)
+        return {};
+    const quint32 n = qFromBigEndian<quint32>(key.constData());
+    if (n == 0 || n > 64 || qsizetype(n) > key.size() - 4)
+        return {};
+    const QByteArray name = key.mid(4, n);
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+              || c == '@'))
+            return {};
+    return QString::fromLatin1(name);
+}
+
+// Adds one line to a known hosts file, making the file (and its folder) private to the user when
+// new. The rest of the file stays as it was.
+bool appendKnownHost(const QString &path, const QByteArray &line)
+{
+    const QFileInfo info(path);
+    if (!info.dir().exists()) {
+        if (!QDir().mkpath(info.absolutePath()))
+            return false;
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QByteArray text = line;
+    QFile existing(path);
+    const bool isNew = !existing.exists();
+    if (!isNew && existing.open(QIODevice::ReadOnly) && existing.size() > 0) {
+        existing.seek(existing.size() - 1);
+        if (existing.read(1) != "\n")
+            text.prepend('\n');
+    }
+    existing.close();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    if (isNew)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(text) == text.size() && file.flush();
+}
+
 struct SList
 {
     curl_slist *list = nullptr;
@@ -49,11 +105,14 @@ struct FtpSession::Sockets
 {
     std::mutex mutex;
     std::set<curl_socket_t> open;
+    // The transfer being waited for, woken by a cancel (a name being resolved has no socket of ours).
+    CURLM *waiting = nullptr;
 };
 
 // The easy handle with what its callbacks work on.
 struct FtpSession::Curl
 {
+    CURLM *multi = nullptr; // holds the connection between operations
     CURL *easy = nullptr;
     FtpSession *owner = nullptr;
 
@@ -70,6 +129,8 @@ struct FtpSession::Curl
     {
         if (easy)
             curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
@@ -123,6 +184,15 @@ struct FtpSession::Curl
         return 0;
     }
 
+    // SFTP: the server's host key, checked against the known hosts before the password is sent.
+    static int onHostKey(CURL *, const curl_khkey *, const curl_khkey *found, curl_khmatch match, void *self)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const QByteArray key = found->len ? QByteArray(found->key, qsizetype(found->len))
+                                          : QByteArray::fromBase64(QByteArray(found->key));
+        return c->owner->checkHostKey(key, match == CURLKHMATCH_OK, match == CURLKHMATCH_MISMATCH);
+    }
+
     static curl_socket_t onOpenSocket(void *self, curlsocktype, curl_sockaddr *address)
     {
         auto *c = static_cast<Curl *>(self);
@@ -173,17 +243,74 @@ FtpSession::Transfer FtpSession::transferFor(const QString &fileName)
     return text ? Transfer::Ascii : Transfer::Binary;
 }
 
+QString FtpSession::fingerprint(const QByteArray &key)
+{
+    QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64();
+    while (hash.endsWith('='))
+        hash.chop(1);
+    return QStringLiteral("SHA256:") + QString::fromLatin1(hash);
+}
+
+QByteArray FtpSession::knownHostsLine(const QString &host, int port, const QByteArray &key)
+{
+    const QString type = keyTypeOf(key);
+    // A host with a blank or a comma would read as another field or a second host.
+    if (type.isEmpty() || host.isEmpty() || hasControl(host) || host.contains(QLatin1Char(' '))
+        || host.contains(QLatin1Char(',')))
+        return {};
+    const QString name = port > 0 && port != 22 ? QStringLiteral("[%1]:%2").arg(host).arg(port) : host;
+    return name.toUtf8() + ' ' + type.toLatin1() + ' ' + key.toBase64() + '\n';
+}
+
+QString FtpSession::knownHostsFile() const
+{
+    if (!m_server.knownHostsFile.isEmpty())
+        return m_server.knownHostsFile;
+    return QDir::homePath() + QStringLiteral("/.ssh/known_hosts");
+}
+
+int FtpSession::checkHostKey(const QByteArray &key, bool known, bool changed)
+{
+    // A reconnection within the session meets the key already accepted.
+    if (!m_trustedKey.isEmpty() && key == m_trustedKey)
+        return CURLKHSTAT_FINE;
+    if (known) {
+        m_hostKey = HostKey::Trusted;
+        return CURLKHSTAT_FINE;
+    }
+    const QString type = keyTypeOf(key);
+    m_hostKeyText = type + QLatin1Char(' ') + fingerprint(key);
+    if (changed) {
+        m_hostKey = HostKey::Changed;
+        return CURLKHSTAT_REJECT;
+    }
+    if (!confirmHostKey || m_cancelled || type.isEmpty()) {
+        m_hostKey = HostKey::Unknown;
+        return CURLKHSTAT_REJECT;
+    }
+    if (!confirmHostKey(m_server.host, type, fingerprint(key))) {
+        m_hostKey = HostKey::Declined;
+        return CURLKHSTAT_REJECT;
+    }
+    m_trustedKey = key;
+    const QByteArray line = knownHostsLine(m_server.host, m_server.port, key);
+    m_hostKey = !line.isEmpty() && appendKnownHost(knownHostsFile(), line) ? HostKey::Trusted : HostKey::NotRemembered;
+    return CURLKHSTAT_FINE;
+}
+
 void FtpSession::cancel()
 {
     m_cancelled = true;
     std::lock_guard lock(m_sockets->mutex);
     for (const curl_socket_t fd : m_sockets->open)
         ::shutdown(fd, SHUT_RDWR);
+    if (m_sockets->waiting)
+        curl_multi_wakeup(m_sockets->waiting);
 }
 
 QString FtpSession::url(const QString &path) const
 {
-    const bool sftp = m_server.security == FtpServer::Security::Sftp;
+    const bool sftp = this->sftp();
     QString host = m_server.host;
     if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
@@ -193,14 +320,13 @@ QString FtpSession::url(const QString &path) const
     u += QLatin1Char('/');
     if (path.isEmpty())
         return u;
-    // An absolute path: "%2F" keeps the leading slash of the remote path itself.
+    // An absolute path: "%2F" keeps the leading slash of the remote path itself. An SFTP path is
+    // absolute as it stands.
     QString rest = path;
     if (rest.startsWith(QLatin1Char('/'))) {
         rest.remove(0, 1);
         if (!sftp)
             u += QStringLiteral("%2F");
-        else
-            u += QLatin1Char('/');
     }
     return u + QString::fromLatin1(QUrl::toPercentEncoding(rest, "/"));
 }
@@ -224,6 +350,7 @@ void FtpSession::reset()
         m_curl = std::make_unique<Curl>();
         m_curl->owner = this;
         m_curl->easy = curl_easy_init();
+        m_curl->multi = curl_multi_init();
     }
     CURL *e = m_curl->easy;
     // Reset keeps the connection: every operation of a session goes over the same one.
@@ -231,6 +358,8 @@ void FtpSession::reset()
     m_curl->file = nullptr;
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
@@ -250,6 +379,9 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    // The data connection goes to the server the session logged in to, whatever address a passive
+    // reply names: a reply must not send the files, or a connection, anywhere else.
+    curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
     if (!m_server.passive)
         curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
     if (m_server.security == FtpServer::Security::FtpsExplicit) {
@@ -262,6 +394,52 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_server.caFile.isEmpty())
         curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_server.caFile).constData());
+    if (sftp()) {
+        curl_easy_setopt(e, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
+        curl_easy_setopt(e, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(knownHostsFile()).constData());
+        curl_easy_setopt(e, CURLOPT_SSH_KEYFUNCTION, &Curl::onHostKey);
+        curl_easy_setopt(e, CURLOPT_SSH_KEYDATA, m_curl.get());
+    }
+}
+
+int FtpSession::run()
+{
+    // The transfer runs on the multi interface so that a cancel can wake the wait in any phase.
+    CURLM *multi = m_curl->multi;
+    CURL *easy = m_curl->easy;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    {
+        std::lock_guard lock(m_sockets->mutex);
+        m_sockets->waiting = multi;
+    }
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    code = message->data.result;
+            break;
+        }
+        if (m_cancelled) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // A short wait keeps the progress of a file moving even while the socket is full.
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    {
+        std::lock_guard lock(m_sockets->mutex);
+        m_sockets->waiting = nullptr;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return code;
 }
 
 int FtpSession::perform(const QString &path, QString *response)
@@ -269,7 +447,7 @@ int FtpSession::perform(const QString &path, QString *response)
     m_curl->lastLine.clear();
     const QByteArray u = url(path).toUtf8();
     curl_easy_setopt(m_curl->easy, CURLOPT_URL, u.constData());
-    CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(m_curl->easy);
+    CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLcode(run());
     if (m_cancelled && code != CURLE_OK)
         code = CURLE_ABORTED_BY_CALLBACK;
     m_error = code == CURLE_OK ? QString() : describe(code);
@@ -305,7 +483,23 @@ QString FtpSession::describe(int code) const
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("%1 does not offer FTP over TLS; the password was not sent.").arg(host);
     case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("The certificate of %1 could not be verified; the password was not sent.").arg(host);
+        if (!sftp())
+            return QStringLiteral("The certificate of %1 could not be verified; the password was not sent.").arg(host);
+        switch (m_hostKey) {
+        case HostKey::Changed:
+            return QStringLiteral("The host key of %1 (%2) is not the one remembered in %3: another machine may be "
+                                  "posing as the server. The password was not sent. If the server's key was really "
+                                  "replaced, remove the old key from that file.")
+                .arg(host, m_hostKeyText, QDir::toNativeSeparators(knownHostsFile()));
+        case HostKey::Declined:
+            return QStringLiteral("The host key of %1 was not trusted; the password was not sent.").arg(host);
+        case HostKey::Unknown:
+            return QStringLiteral("The host key of %1 (%2) is not known; the password was not sent. Check the key "
+                                  "with the server's administrator and trust it from the publisher window.")
+                .arg(host, m_hostKeyText);
+        default:
+            return QStringLiteral("The host key of %1 could not be checked; the password was not sent.").arg(host);
+        }
     case CURLE_SSL_CONNECT_ERROR:
         return QStringLiteral("A secure connection with %1 could not be made; the password was not sent.").arg(host);
     case CURLE_REMOTE_ACCESS_DENIED:
@@ -335,13 +529,9 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
             response->clear();
         return false;
     }
-    if (server.security == FtpServer::Security::Sftp) {
-        // Not offered until the server's host key is checked and an unknown one asked about.
-        m_error = QStringLiteral("SFTP is not available in this version; choose FTP or FTP over TLS.");
-        if (response)
-            response->clear();
-        return false;
-    }
+    m_hostKey = HostKey::Unchecked;
+    m_trustedKey.clear();
+    m_hostKeyText.clear();
     reset();
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(QString(), response) != CURLE_OK)
@@ -376,7 +566,9 @@ bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
         return false;
     const QString target = absolute(directory);
     reset();
-    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    // Over SFTP only reading the directory shows that it exists; its listing is dropped.
+    if (!sftp())
+        curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(target == QLatin1String("/") ? target : target + QLatin1Char('/'), response) != CURLE_OK)
         return false;
     m_cwd = target;
@@ -390,9 +582,7 @@ bool FtpSession::CreateDirectory(const QString &directory, QString *response)
     const QString target = absolute(directory);
     reset();
     SList quote;
-    quote.append((m_server.security == FtpServer::Security::Sftp ? QStringLiteral("mkdir ")
-                                                                  : QStringLiteral("MKD "))
-                 + target);
+    quote.append(sftp() ? QStringLiteral("mkdir ") + sftpPath(target) : QStringLiteral("MKD ") + target);
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
     return perform(QString(), response) == CURLE_OK;
@@ -416,7 +606,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         m_error = QStringLiteral("The file %1 could not be read.").arg(localPath);
         return false;
     }
-    const bool sftp = m_server.security == FtpServer::Security::Sftp;
+    const bool sftp = this->sftp();
     const QString temporary = temporaryName(remoteName);
     const QString dir = m_cwd == QLatin1String("/") ? QString() : m_cwd;
 
@@ -442,7 +632,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         QString ignored;
         reset();
         SList quote;
-        quote.append(sftp ? QStringLiteral("rm ") + dir + QLatin1Char('/') + temporary
+        quote.append(sftp ? QStringLiteral("rm ") + sftpPath(dir + QLatin1Char('/') + temporary)
                           : QStringLiteral("DELE ") + dir + QLatin1Char('/') + temporary);
         curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
@@ -453,9 +643,11 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
 
     SList rename;
     if (sftp) {
-        rename.append(QStringLiteral("*rm ") + dir + QLatin1Char('/') + remoteName);
-        rename.append(QStringLiteral("rename ") + dir + QLatin1Char('/') + temporary + QLatin1Char(' ') + dir
-                      + QLatin1Char('/') + remoteName);
+        // An SFTP rename does not replace an existing file: the old one goes first. Its name is
+        // missing for that moment, but never holds half a file.
+        rename.append(QStringLiteral("*rm ") + sftpPath(dir + QLatin1Char('/') + remoteName));
+        rename.append(QStringLiteral("rename ") + sftpPath(dir + QLatin1Char('/') + temporary) + QLatin1Char(' ')
+                      + sftpPath(dir + QLatin1Char('/') + remoteName));
     } else {
         rename.append(QStringLiteral("RNFR ") + temporary);
         rename.append(QStringLiteral("RNTO ") + remoteName);
@@ -503,8 +695,7 @@ void FtpSession::removeAbandoned()
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     SList quote;
     for (const QString &path : std::as_const(m_abandoned))
-        quote.append((m_server.security == FtpServer::Security::Sftp ? QStringLiteral("*rm ") : QStringLiteral("*DELE "))
-                     + path);
+        quote.append(sftp() ? QStringLiteral("*rm ") + sftpPath(path) : QStringLiteral("*DELE ") + path);
     curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
     const QString error = m_error;
     perform(QString(), nullptr);

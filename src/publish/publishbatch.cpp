@@ -45,6 +45,14 @@ QString PublishBatch::missingDirectoryText(const QString &directory)
                             "other then 'public_html' then press no and change your Publisher Settings.");
 }
 
+QString PublishBatch::hostKeyQuestion(const QString &host, const QString &keyType, const QString &fingerprint)
+{
+    return QStringLiteral("The server ") + host + QStringLiteral(" is not known yet. Its host key is:\n\n") + keyType
+           + QLatin1Char(' ') + fingerprint
+           + QStringLiteral("\n\nTrust this key only if it is the one your server's administrator gave you. "
+                            "Trust it and remember it for later uploads?");
+}
+
 void PublishBatch::cancel()
 {
     m_session.cancel();
@@ -64,14 +72,9 @@ void PublishBatch::start(const PublishJob &job)
     m_thread->start();
 }
 
-bool PublishBatch::askCreate(const QString &text)
+bool PublishBatch::askYes(const QString &text, int style, const QString &caption)
 {
-    if (confirmCreate)
-        return confirmCreate(text);
-    auto ask = [&text] {
-        return Prompts::instance()->messageBox(text, Prompts::YesNo + Prompts::Critical, QStringLiteral("CWD Failed!"))
-               == Prompts::Yes;
-    };
+    auto ask = [&] { return Prompts::instance()->messageBox(text, style, caption) == Prompts::Yes; };
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         return ask();
@@ -88,6 +91,14 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     const QString host = job.server.host;
     QString response; // kept for the session's caller; never shown
 
+    m_session.confirmHostKey = nullptr;
+    if (askAboutHostKeys)
+        m_session.confirmHostKey = [this](const QString &host, const QString &keyType, const QString &fingerprint) {
+            if (confirmHostKey)
+                return confirmHostKey(host, keyType, fingerprint);
+            return askYes(hostKeyQuestion(host, keyType, fingerprint), Prompts::YesNo + Prompts::Exclamation,
+                          hostKeyCaption());
+        };
     emit statusChanged(QStringLiteral("Connecting to ") + host + QStringLiteral("..."));
     if (!m_session.Connect(job.server, &response)) {
         m_connectError = m_session.errorText();
@@ -109,7 +120,9 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     const QString target = cur + job.remoteDirectory;
     while (!m_session.ChangeDirectory(target, &response) && !m_session.cancelled()) {
         emit statusChanged(QStringLiteral("Directory not found..."));
-        if (!askCreate(missingDirectoryText(target))) {
+        const QString question = missingDirectoryText(target);
+        if (!(confirmCreate ? confirmCreate(question)
+                            : askYes(question, Prompts::YesNo + Prompts::Critical, QStringLiteral("CWD Failed!")))) {
             emit statusChanged(QStringLiteral("Disconnecting..."));
             m_session.CloseSession(&response);
             emit statusChanged(QStringLiteral("Disconnected."));

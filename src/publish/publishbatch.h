@@ -46,6 +46,11 @@ public:
     // Asked when the remote directory is missing, with the question's text; true creates it.
     // Unset: the "CWD Failed!" question through Prompts, on the application's thread.
     std::function<bool(const QString &text)> confirmCreate;
+    // Asked when an SFTP server's host key is not known yet; true trusts and remembers it.
+    // Unset: the question through Prompts, on the application's thread.
+    std::function<bool(const QString &host, const QString &keyType, const QString &fingerprint)> confirmHostKey;
+    // False where nobody can answer: an unknown host key is then refused without a question.
+    bool askAboutHostKeys = true;
 
     // After a run: files sent, files that failed, folder entries skipped, and the paths sent.
     int sentCount() const { return m_sent; }
@@ -57,6 +62,8 @@ public:
 
     static QString connectFailedText(const QString &host);
     static QString missingDirectoryText(const QString &directory);
+    static QString hostKeyQuestion(const QString &host, const QString &keyType, const QString &fingerprint);
+    static QString hostKeyCaption() { return QStringLiteral("Unknown Host Key"); }
 
 signals:
     void statusChanged(const QString &text);
@@ -67,7 +74,8 @@ signals:
     void finished(int outcome);
 
 private:
-    bool askCreate(const QString &text);
+    // A question through Prompts, asked on the application's thread.
+    static bool askYes(const QString &text, int style, const QString &caption);
 
     FtpSession m_session;
     PublishMemory *m_memory = nullptr;

@@ -100,6 +100,8 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
         err << "tagwright: " << text << Qt::endl;
         return false;
     };
+    // Nobody is there to check a new host key: it is refused, and the reason says so.
+    batch.askAboutHostKeys = false;
     PublishJob job;
     job.server = serverFromSettings(settings);
     job.remoteDirectory = settings.alternateDirectory;

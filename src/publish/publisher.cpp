@@ -62,6 +62,8 @@ Publisher::Publisher(const QList<Entry> &entries, const Settings *settings, QWid
     m_list->setObjectName(QStringLiteral("lPub"));
     m_list->setModel(&m_model);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The pane's pictures are small; icons of other files would otherwise come larger and rows uneven.
+    m_list->setIconSize(QSize(16, 16));
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto *label = new QLabel(QStringLiteral("Use the control and shift keys to select the files that you want to "

@@ -3,11 +3,15 @@
 Prints "PORT <n>" once it listens. Every connection and command goes to the --log file (a PASS
 line without its argument). Faults on request: --refuse-rnto answers every RNTO with 553,
 --fail-stor NAME refuses STOR of files whose name contains NAME, --stall-data NAME stops reading a
-STOR data connection after its first 64 KiB, --silent accepts connections and never greets.
+STOR data connection after its first 64 KiB, --drop-data NAME resets that data connection instead
+(and answers 426), --bad-pasv refuses EPSV and answers PASV with an address that is not its own,
+--trickle NAME answers STOR of such a file with an endless reply, one byte at a time, --silent
+accepts connections and never greets. --read-limit N takes uploads at N bytes a second.
 """
 import argparse
 import os
 import socket
+import struct
 import sys
 import threading
 import time
@@ -25,7 +29,11 @@ parser.add_argument("--tls", help="PEM file holding the certificate and its key"
 parser.add_argument("--refuse-rnto", action="store_true")
 parser.add_argument("--fail-stor")
 parser.add_argument("--stall-data")
+parser.add_argument("--drop-data")
+parser.add_argument("--bad-pasv", action="store_true")
+parser.add_argument("--trickle")
 parser.add_argument("--silent", action="store_true")
+parser.add_argument("--read-limit", type=int, help="bytes a second taken from each upload")
 args = parser.parse_args()
 
 log_lock = threading.Lock()
@@ -75,12 +83,28 @@ if args.tls:
     dtp_base = EagerTLSDTP
 
 
+if args.read_limit and not args.tls:
+    from pyftpdlib.handlers import ThrottledDTPHandler
+
+    class SlowDTP(ThrottledDTPHandler):
+        read_limit = args.read_limit
+
+    dtp_base = SlowDTP
+
+
 class StallingDTP(dtp_base):
     def handle_read(self):
         name = os.path.basename(getattr(self.file_obj, "name", "") or "")
         if args.stall_data and args.stall_data in name and self.tot_bytes_received >= 65536:
             log("STALL " + name)
             self.del_channel()
+            return
+        if args.drop_data and args.drop_data in name and self.tot_bytes_received >= 65536:
+            log("DROP " + name)
+            # A reset, as a server that is killed or a broken network gives.
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.cmd_channel.respond("426 Connection closed; transfer aborted.")
+            self.close()
             return
         dtp_base.handle_read(self)
 
@@ -110,7 +134,32 @@ class Handler(base):
         if args.fail_stor and args.fail_stor in os.path.basename(file):
             self.respond("552 Storage refused.")
             return
+        if args.trickle and args.trickle in os.path.basename(file):
+            log("TRICKLE " + os.path.basename(file))
+            reply = "150-Getting ready, please wait...\r\n"
+            state = {"at": 0}
+
+            def drip():
+                if not self.connected:
+                    self._drip.cancel()
+                    return
+                self.push(reply[state["at"] % len(reply)])
+                state["at"] += 1
+
+            self._drip = self.ioloop.call_every(0.25, drip)
+            return
         return super().ftp_STOR(file, mode)
+
+    def ftp_EPSV(self, line):
+        if args.bad_pasv:
+            self.respond("502 EPSV not implemented.")
+            return
+        return super().ftp_EPSV(line)
+
+    def close(self):
+        if getattr(self, "_drip", None) is not None:
+            self._drip.cancel()
+        super().close()
 
 
 if args.tls:
@@ -122,6 +171,9 @@ authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 Handler.authorizer = authorizer
 Handler.passive_ports = None
+if args.bad_pasv:
+    # TEST-NET-1: an address that is not the server's and that nothing answers on.
+    Handler.masquerade_address = "192.0.2.1"
 server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
 print("PORT %d" % server.address[1], flush=True)
 server.serve_forever()

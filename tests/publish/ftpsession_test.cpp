@@ -10,7 +10,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
 #include <thread>
 
 namespace tw::test {
@@ -94,17 +106,6 @@ TEST_F(FtpSessionTest, WrongPasswordIsRefusedAndNeverEchoed)
     EXPECT_LE(response.size(), 255);
     EXPECT_FALSE(response.contains(s.password));
     EXPECT_FALSE(session.errorText().contains(s.password));
-}
-
-TEST_F(FtpSessionTest, SftpIsRefusedWithoutContactingTheServer)
-{
-    ASSERT_TRUE(startServer());
-    FtpServer s = ftp.server();
-    s.security = FtpServer::Security::Sftp;
-    QString response;
-    EXPECT_FALSE(session.Connect(s, &response));
-    EXPECT_TRUE(session.errorText().contains(QLatin1String("SFTP is not available")));
-    EXPECT_TRUE(ftp.log().isEmpty());
 }
 
 TEST_F(FtpSessionTest, MissingDirectoryFailsUntilCreated)
@@ -356,6 +357,82 @@ TEST_F(FtpSessionTest, CancelReturnsPromptlyInEveryPhase)
         // After a cancel nothing more is sent.
         EXPECT_FALSE(s.UploadFile(QStringLiteral("next.html"), big, FtpSession::Transfer::Binary, &response)) << p.name;
     }
+}
+
+// Resolving a name can block for as long as the resolver waits for an answer. This runs in a child
+// process with its own network and mount namespaces, where the name server on 127.0.0.1 takes every
+// question and answers none, so the session is stuck resolving when it is cancelled.
+TEST(FtpSessionResolving, CancelWhileResolvingTheNameReturnsPromptly)
+{
+    const char *childFlag = "TW_SILENT_RESOLVER_CHILD";
+    if (!qEnvironmentVariableIsSet(childFlag)) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childFlag), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--mount"), QStringLiteral("--net"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=FtpSessionResolving.CancelWhileResolvingTheNameReturnsPromptly")});
+        if (!child.waitForStarted(10000))
+            GTEST_SKIP() << "unshare could not be started";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (output.contains(QLatin1String("cannot make a silent resolver")) || output.contains(QLatin1String("unshare: ")))
+            GTEST_SKIP() << "no private network and mount namespace here (needs root): " << output.toStdString();
+        for (const QString &line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("[ measured ]")))
+                std::cout << line.toStdString() << std::endl;
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+
+    // In the child: loopback up, a resolver file naming 127.0.0.1, and a name server there that
+    // never answers.
+    QTemporaryDir dir;
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")});
+    const int dns = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QString resolver = QDir(dir.path()).filePath(QStringLiteral("resolv.conf"));
+    QFile conf(resolver);
+    const bool written = conf.open(QIODevice::WriteOnly) && conf.write("nameserver 127.0.0.1\noptions timeout:30 attempts:1\n") > 0;
+    conf.close();
+    if (!ip.waitForFinished(10000) || ip.exitCode() != 0 || dns < 0
+        || ::bind(dns, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || !written
+        || ::mount(QFile::encodeName(resolver).constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot make a silent resolver: " << std::strerror(errno);
+
+    FtpSession session;
+    FtpServer server;
+    server.host = QStringLiteral("publish-host.example");
+    server.user = QStringLiteral("webuser");
+    server.password = QStringLiteral("secret");
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> cancelledAt{-1};
+    std::thread canceller([&] {
+        QThread::msleep(700);
+        cancelledAt = timer.elapsed();
+        session.cancel();
+    });
+    QString response;
+    const bool connected = session.Connect(server, &response);
+    const qint64 returnedAt = timer.elapsed();
+    canceller.join();
+    // The question reached the silent name server: the session was resolving when cancelled.
+    char question[512];
+    EXPECT_GT(::recv(dns, question, sizeof question, MSG_DONTWAIT), 0);
+    ::close(dns);
+    std::cout << "[ measured ] back " << (returnedAt - cancelledAt) << " ms after the cancel, while resolving" << std::endl;
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(session.errorText(), QStringLiteral("Cancelled."));
+    // The promise to the user: back to idle within 2 s in every phase.
+    EXPECT_LT(returnedAt - cancelledAt, 2000);
 }
 
 } // namespace

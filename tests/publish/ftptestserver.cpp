@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tw::test {
 
@@ -23,7 +24,7 @@ bool FtpTestServer::start(const QStringList &options, QString *why)
     }
     // Debian's interpreter: the one first on PATH may lack the distribution's modules.
     m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-    m_process.setArguments(QStringList{QStringLiteral(FTP_TEST_SERVER), QStringLiteral("--root"), root(),
+    m_process.setArguments(QStringList{m_script, QStringLiteral("--root"), root(),
                                        QStringLiteral("--user"), QString::fromLatin1(kUser),
                                        QStringLiteral("--password"), QString::fromLatin1(kPassword),
                                        QStringLiteral("--log"), QDir(m_work.path()).filePath(QStringLiteral("log"))}
@@ -46,12 +47,14 @@ bool FtpTestServer::start(const QStringList &options, QString *why)
         const qsizetype end = out.indexOf('\n', at);
         if (at >= 0 && end > at) {
             m_port = out.mid(at + 5, end - at - 5).trimmed().toInt();
+            m_banner = out.left(at);
             return m_port > 0;
         }
     }
     QFile err(QDir(m_work.path()).filePath(QStringLiteral("stderr")));
     err.open(QIODevice::ReadOnly);
-    *why = QStringLiteral("the FTP test server did not start (python3-pyftpdlib installed?): ")
+    *why = QStringLiteral("the test server %1 did not start (python3-pyftpdlib, python3-asyncssh installed?): ")
+               .arg(QFileInfo(m_script).fileName())
            + QString::fromLocal8Bit(err.readAll().right(400));
     return false;
 }
@@ -87,6 +90,26 @@ FtpServer FtpTestServer::server() const
     s.password = QString::fromLatin1(kPassword);
     s.port = m_port;
     return s;
+}
+
+QString FtpTestServer::announced(const QString &name) const
+{
+    for (const QByteArray &line : m_banner.split('\n'))
+        if (line.startsWith(name.toLatin1() + ' '))
+            return QString::fromLatin1(line.mid(name.size() + 1).trimmed());
+    return {};
+}
+
+FtpServer SftpTestServer::server() const
+{
+    FtpServer s = FtpTestServer::server();
+    s.security = FtpServer::Security::Sftp;
+    return s;
+}
+
+QString SftpTestServer::knownHostsLine(const QString &key) const
+{
+    return QStringLiteral("[127.0.0.1]:%1 %2\n").arg(port()).arg(key);
 }
 
 bool FtpTestServer::makeCertificate(const QString &pem, QString *why)

@@ -17,7 +17,8 @@ public:
     static constexpr char kUser[] = "webuser";
     static constexpr char kPassword[] = "Sesame-7f3k";
 
-    ~FtpTestServer();
+    FtpTestServer() = default;
+    virtual ~FtpTestServer();
     // `options` are the script's fault switches. False (with the reason) when it could not start.
     bool start(const QStringList &options, QString *why);
 
@@ -30,16 +31,37 @@ public:
     // Every file below the served directory, relative, sorted.
     QStringList files() const;
     // A session's settings for this server, with the right password.
-    FtpServer server() const;
+    virtual FtpServer server() const;
+    // What the server announced on a line "NAME value" before it listened.
+    QString announced(const QString &name) const;
 
     // A certificate and key for 127.0.0.1 in one PEM file, made with openssl.
     static bool makeCertificate(const QString &pem, QString *why);
 
+protected:
+    explicit FtpTestServer(const QString &script) : m_script(script) {}
+
 private:
+    QString m_script = QStringLiteral(FTP_TEST_SERVER);
+    QByteArray m_banner;
     QTemporaryDir m_root;
     QTemporaryDir m_work;
     QProcess m_process;
     int m_port = 0;
+};
+
+// A throwaway SFTP server (sftpserver.py, asyncssh) on 127.0.0.1 with a host key of its own,
+// serving a fresh directory as "/" to one user with a password.
+class SftpTestServer : public FtpTestServer
+{
+public:
+    SftpTestServer() : FtpTestServer(QStringLiteral(SFTP_TEST_SERVER)) {}
+    FtpServer server() const override;
+    // The server's host key and a second key it does not hold, as "type base64".
+    QString hostKey() const { return announced(QStringLiteral("HOSTKEY")); }
+    QString otherKey() const { return announced(QStringLiteral("OTHERKEY")); }
+    // The known hosts line for this server with `key`.
+    QString knownHostsLine(const QString &key) const;
 };
 
 } // namespace tw::test

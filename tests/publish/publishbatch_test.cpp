@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <iostream>
+
 namespace tw::test {
 namespace {
 
@@ -143,6 +145,73 @@ TEST_F(PublishBatchTest, RefusedRenameIsSaidInTheStatus)
     EXPECT_TRUE(statuses.contains(QStringLiteral(
         "The server refused to rename the temporary file; a.html was sent directly under its name...")));
     EXPECT_EQ(served(QStringLiteral("a.html")), QByteArray("a"));
+}
+
+// Faults of the server or the network end the file in "Transfer Failed!" within the time-outs,
+// leave nothing under the file's name (nor its temporary name), and the batch goes on. A passive
+// reply naming another address is not followed: the data goes to the server itself.
+TEST_F(PublishBatchTest, ServerFaultsFailOnlyTheirFileWithinTheTimeOuts)
+{
+    const struct {
+        const char *fault;
+        QStringList options;
+        bool bigArrives;
+        const char *serverSaw; // shows the fault happened
+    } cases[] = {
+        {"data connection dropped", {QStringLiteral("--drop-data"), QStringLiteral("big")}, false, "DROP .big.bin.twpart"},
+        {"reply trickling in forever", {QStringLiteral("--trickle"), QStringLiteral("big")}, false, "TRICKLE .big.bin.twpart"},
+        {"passive reply with another address", {QStringLiteral("--bad-pasv")}, true, "PASV"},
+    };
+    QByteArray bigBytes(4 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bigBytes.size(); ++i)
+        bigBytes[i] = char(i * 7);
+    const QString big = writeFile(QStringLiteral("big.bin"), bigBytes);
+    const QString next = writeFile(QStringLiteral("next.html"), "<p>next</p>");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        FtpTestServer server;
+        QString why;
+        ASSERT_TRUE(server.start(c.options, &why)) << why.toStdString();
+        QDir(server.root()).mkpath(QStringLiteral("public_html"));
+        PublishBatch faulty;
+        QStringList seen;
+        QObject::connect(&faulty, &PublishBatch::statusChanged, [&](const QString &t) { seen << t; });
+        QSignalSpy finished(&faulty, &PublishBatch::finished);
+        PublishJob j;
+        j.server = server.server();
+        j.server.stallTimeoutSeconds = 2;
+        j.server.connectTimeoutSeconds = 5;
+        j.remoteDirectory = QStringLiteral("public_html");
+        j.files = {big, next};
+        QElapsedTimer timer;
+        timer.start();
+        faulty.start(j);
+        // Far beyond the time-outs: a batch still running by then hangs.
+        while (finished.isEmpty() && timer.elapsed() < 90000)
+            QTest::qWait(50);
+        const qint64 elapsed = timer.elapsed();
+        if (finished.isEmpty()) {
+            faulty.cancel();
+            ADD_FAILURE() << "still running after 90 s: " << seen.join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        std::cout << "[ measured ] " << c.fault << ": batch ended after " << elapsed << " ms" << std::endl;
+        const QString bigOutcome = c.bigArrives ? QStringLiteral("Transfer succeded...")
+                                                : QStringLiteral("Transfer Failed! Trying next file...");
+        EXPECT_EQ(seen.mid(seen.indexOf(QStringLiteral("Uploading big.bin...."))),
+                  (QStringList{QStringLiteral("Uploading big.bin...."), bigOutcome,
+                               QStringLiteral("Uploading next.html...."), QStringLiteral("Transfer succeded..."),
+                               QStringLiteral("Batch upload complete! Quitting...")}));
+        QStringList expected{QStringLiteral("public_html/next.html")};
+        if (c.bigArrives)
+            expected.prepend(QStringLiteral("public_html/big.bin"));
+        EXPECT_EQ(server.files(), expected);
+        EXPECT_TRUE(server.log().contains(QLatin1String(c.serverSaw))) << server.log().join(QLatin1Char('|')).toStdString();
+        if (c.bigArrives) {
+            QFile stored(server.file(QStringLiteral("public_html/big.bin")));
+            EXPECT_TRUE(stored.open(QIODevice::ReadOnly) && stored.readAll() == bigBytes);
+        }
+    }
 }
 
 // On its own thread the batch reports by queued signals; a cancel mid-batch ends it promptly, the
