@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
 #include "projects/projectview.h"
+#include "pictures/imagebuilder.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
@@ -331,6 +332,9 @@ void MainWindow::createCommands()
         if (m_tips && m_tips->isShown())
             m_tips->hide();
     });
+    const BuilderItems &builders = m_authoring->builders();
+    for (QAction *item : {builders.imageBuilder, builders.imageButton})
+        connect(item, &QAction::triggered, this, &MainWindow::showImageBuilder);
 }
 
 void MainWindow::updateActions()
@@ -361,7 +365,6 @@ void MainWindow::updateActions()
         b.pageBuilder,
         b.linkBuilder, b.linkButton,
         b.fontBuilder, b.fontButton,
-        b.imageBuilder, b.imageButton,
     };
     for (QAction *item : absent)
         item->setEnabled(false);
@@ -612,6 +615,12 @@ void MainWindow::showOptions()
 {
     PropSheet sheet(&m_settings, this, m_optionsPage, this);
     sheet.exec();
+}
+
+void MainWindow::showImageBuilder()
+{
+    ImageBuilder builder(m_rich, m_quoteChar, this);
+    builder.exec();
 }
 
 void MainWindow::showWindowParts(bool fileToolbar, bool statusBar, bool projectPane)
