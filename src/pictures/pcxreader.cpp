@@ -161,14 +161,28 @@ bool PcxReader::read(QIODevice *device, QImage *image, qint64 allocationLimitByt
     Error headerError = NoError;
     if (!parseHeader(headerBytes, &h, &headerError))
         return fail(headerError);
-    if (decodedBytes(h) > allocationLimitBytes)
+    // The scan lines as stored (all planes, with their padding) are held to the limit too: a
+    // header may claim long lines for a narrow picture.
+    const int lineBytes = h.bytesPerLine * h.planes;
+    if (decodedBytes(h) > allocationLimitBytes || qint64(lineBytes) * h.height > allocationLimitBytes)
         return fail(TooLarge);
 
-    // The most encoded data the picture can take: every byte a run of one, plus the palette.
-    const int lineBytes = h.bytesPerLine * h.planes;
-    const qint64 maxData = qint64(lineBytes) * h.height * (h.encoding ? 2 : 1);
+    // The most encoded data the picture can take (every byte a run of one) and the palette, but
+    // never more than the device holds: what a header claims is not allocated up front.
     const bool wantsPalette = !planesAreChannels(h) && totalBits(h) > 4;
-    QByteArray data = device->read(maxData + kPaletteSize);
+    const qint64 wanted = qint64(lineBytes) * h.height * (h.encoding ? 2 : 1) + kPaletteSize;
+    QByteArray data;
+    if (!device->isSequential()) {
+        data = device->read(qMin(wanted, device->bytesAvailable()));
+    } else {
+        constexpr qint64 kChunk = 1 << 20;
+        while (data.size() < wanted) {
+            const QByteArray chunk = device->read(qMin(kChunk, wanted - data.size()));
+            if (chunk.isEmpty())
+                break;
+            data += chunk;
+        }
+    }
     QByteArray palette;
     if (wantsPalette) {
         const bool sequential = device->isSequential();

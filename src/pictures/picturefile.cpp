@@ -81,6 +81,13 @@ QImage fitToBox(const QImage &picture, const QSize &box)
 {
     if (picture.isNull() || box.isEmpty())
         return QImage();
+    // Smooth scaling of palette pictures goes through a slow general path; one pass through the
+    // colour table first is much quicker.
+    if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono ||
+        picture.format() == QImage::Format_MonoLSB) {
+        const QImage::Format colour = picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        return picture.convertToFormat(colour).scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -186,6 +186,32 @@ TEST(PcxReader, HostileFilesAreRefused)
     }
 }
 
+TEST(PcxReader, LinesClaimedLongerThanThePictureAreNotAllocated)
+{
+    // Found by the fuzzer: a narrow picture whose header claims long scan lines had its claimed
+    // data size allocated before anything was read. Refused now, and every file of the seed
+    // corpus (which keeps such finds) ends in a picture or a reason.
+    QFile found(QStringLiteral(FUZZ_CORPUS "/regression-line-length.pcx"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    QImage image;
+    PcxReader::Error error = PcxReader::NoError;
+    EXPECT_FALSE(PcxReader::read(&found, &image, kLimit, &error));
+    EXPECT_EQ(error, PcxReader::TooLarge);
+
+    // Long lines within the limit, with their data missing: an ordinary truncated file.
+    QByteArray claim = header(8, 4, 9, 64, 60000);
+    EXPECT_FALSE(PcxReader::read(claim, &image, kLimit, &error));
+    EXPECT_EQ(error, PcxReader::Truncated);
+
+    for (const QString &name : QDir(QStringLiteral(FUZZ_CORPUS)).entryList(QDir::Files)) {
+        QFile f(QStringLiteral(FUZZ_CORPUS "/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        error = PcxReader::NoError;
+        const bool ok = PcxReader::read(&f, &image, kLimit, &error);
+        EXPECT_TRUE(ok || error != PcxReader::NoError) << name.toStdString();
+    }
+}
+
 TEST(PcxReader, DataBeyondWhatThePictureUsesIsNotRead)
 {
     // A 2 x 2 RGB picture followed by a megabyte of junk, read from a device: the reader takes what
