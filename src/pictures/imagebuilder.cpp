@@ -147,6 +147,9 @@ ImageBuilder::ImageBuilder(EditorControl *rich, const QString &quote, QWidget *p
                 if (current.isValid())
                     setDirectory(m_dirs->filePath(current));
             });
+    // The tree learns the directories in the background; the chosen one stays in sight.
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this,
+            [this] { m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter); });
     connect(m_pattern, &QComboBox::currentIndexChanged, this, &ImageBuilder::fillFileList);
     // A single click only selects; a double click previews.
     connect(m_file1, &QListView::doubleClicked, this,
@@ -170,9 +173,11 @@ void ImageBuilder::setDirectory(const QString &dir)
     m_directory = path;
     const QModelIndex index = m_dirs->index(path);
     if (index.isValid() && m_dir1->currentIndex() != index) {
+        for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+            m_dir1->expand(parent);
         m_dir1->setCurrentIndex(index);
         m_dir1->expand(index);
-        m_dir1->scrollTo(index);
+        m_dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     }
     fillFileList();
 }
