@@ -157,16 +157,15 @@ TEST_F(ImageBuilderTest, ListsTheDirectoryByPatternIgnoringCase)
     writeFile(QStringLiteral("pictures/more/x.tif"), "x");
     auto *dir1 = child<QTreeView>("Dir1");
     auto *model = dir1->model();
+    // The model learns a directory's children in the background.
+    const QModelIndex at = dir1->currentIndex();
     QModelIndex more;
-    for (QModelIndex at = dir1->currentIndex(); !more.isValid();) {
-        // The model learns a new directory's children in the background.
-        QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(at) > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         for (int row = 0; row < model->rowCount(at); ++row)
             if (model->index(row, 0, at).data().toString() == QLatin1String("more"))
                 more = model->index(row, 0, at);
-        if (!more.isValid())
-            QTest::qWait(20);
-    }
+        return more.isValid();
+    }, 5000));
     dir1->setCurrentIndex(more);
     EXPECT_EQ(dialog->directory(), pictures + QStringLiteral("/more"));
     EXPECT_EQ(listed(), QStringList{"x.tif"});
@@ -256,7 +255,7 @@ TEST_F(ImageBuilderTest, ViewNormalSizeShowsTheRealSizeAndClosesOnClickOrKey)
     // A mouse button released over the preview opens the popup at the mouse.
     auto *duh = child<QMenu>("duh");
     QTest::mouseRelease(picture1(), Qt::RightButton, {}, QPoint(20, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(duh->isVisible(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return duh->isVisible(); }, 2000));
     EXPECT_LT((duh->pos() - picture1()->mapToGlobal(QPoint(20, 20))).manhattanLength(), 3);
     duh->hide();
 
