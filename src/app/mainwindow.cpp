@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
 #include "projects/projectview.h"
+#include "pictures/imagebuilder.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/settingsstore.h"
@@ -353,6 +354,9 @@ void MainWindow::createCommands()
         if (m_tips && m_tips->isShown())
             m_tips->hide();
     });
+    const BuilderItems &builders = m_authoring->builders();
+    for (QAction *item : {builders.imageBuilder, builders.imageButton})
+        connect(item, &QAction::triggered, this, &MainWindow::showImageBuilder);
     m_builders = new BuilderCommands(m_rich, m_doc, m_authoring->builders(), this, this);
     createEditPopup();
 }
@@ -395,7 +399,6 @@ void MainWindow::updateActions()
     const BuilderItems &b = m_authoring->builders();
     QList<QAction *> absent = {
         a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
-        b.imageBuilder, b.imageButton,
     };
     for (QAction *item : absent)
         item->setEnabled(false);
@@ -651,6 +654,12 @@ void MainWindow::showOptions()
 {
     PropSheet sheet(&m_settings, this, m_optionsPage, this);
     sheet.exec();
+}
+
+void MainWindow::showImageBuilder()
+{
+    ImageBuilder builder(m_rich, m_quoteChar, this);
+    builder.exec();
 }
 
 void MainWindow::showWindowParts(bool fileToolbar, bool statusBar, bool projectPane)

@@ -90,6 +90,8 @@ public:
     void setOptionsPage(int page) { m_optionsPage = page; }
     // Shows the options dialog modally on page `optionsPage()`.
     void showOptions();
+    // Shows the IMG Builder modally; it writes its tag through the editor's selection.
+    void showImageBuilder();
 
     // What the options dialog changes in the window.
     void showWindowParts(bool fileToolbar, bool statusBar, bool projectPane) override;
