@@ -1,8 +1,12 @@
 #include "app/mainwindow.h"
+#include "builders/fontmaker.h"
+#include "builders/linkbuilder.h"
+#include "builders/pagewizard.h"
 #include "document/documentsession.h"
 #include "document/gotoline.h"
 #include "help/helpwindow.h"
 #include "platform/editorcontrol.h"
+#include "pictures/imagebuilder.h"
 #include "prefs/propsheet.h"
 #include "publish/publisher.h"
 #include "search/lastsearch.h"
@@ -116,6 +120,10 @@ TEST_F(HelpTest, EveryDialogControlAndToolbarButtonHasItsWhatsThisText)
         [&] { return new GoToLine(rich, w.get()); },
         [&] { return new PropSheet(&w->settings(), w.get(), 1, w.get()); },
         [&] { return new Publisher({}, &w->settings(), w.get()); },
+        [&] { return new LinkBuilder(rich, QStringLiteral("\""), w.get()); },
+        [&] { return new FontMaker(rich, QStringLiteral("\""), w.get()); },
+        [&] { return new PageWizard(w->document(), QStringLiteral("\""), w.get()); },
+        [&] { return new ImageBuilder(rich, QStringLiteral("\""), w.get()); },
     };
     for (const auto &make : dialogs) {
         std::unique_ptr<QWidget> dialog(make());
