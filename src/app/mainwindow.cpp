@@ -9,6 +9,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
+#include "projbuilder/projectbuilder.h"
 #include "projects/projectview.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createStatusBar();
     createCommands();
     connectDocument();
+    connectProjectBuilder();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -354,7 +356,6 @@ void MainWindow::updateActions()
     // Commands whose windows are not part of this build.
     const BuilderItems &b = m_authoring->builders();
     QList<QAction *> absent = {
-        a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
         a.viewInBrowser, a.browserButton,
         a.helpContents, a.helpSearch, a.whatsThisButton,
         a.about,
@@ -604,8 +605,27 @@ void MainWindow::onTimer1()
         if (m_tips)
             m_tips->hide();
         layoutParts();
+    } else if (tag.isEmpty()) {
+        showProjectBuilder();
     }
-    // The Project Builder attaches here (the empty tag).
+}
+
+void MainWindow::connectProjectBuilder()
+{
+    // The menu item of the Builders menu opens it at once; the others after their event.
+    connect(m_authoring->builders().projectBuilder, &QAction::triggered, this, &MainWindow::showProjectBuilder);
+    for (QAction *deferred : {m_actions.projectBuilder, m_actions.projectBuilderButton,
+                              m_projectView->popups().projectBuilder, m_projectView->popups().folderProjectBuilder})
+        connect(deferred, &QAction::triggered, this, [this] { deferCommand(QString()); });
+}
+
+void MainWindow::showProjectBuilder()
+{
+    if (m_tips)
+        m_tips->hide();
+    m_projectView->SaveProjectView();
+    ProjectBuilder builder(m_projectView, this);
+    builder.exec();
 }
 
 void MainWindow::showOptions()

@@ -87,6 +87,8 @@ public:
     void setOptionsPage(int page) { m_optionsPage = page; }
     // Shows the options dialog modally on page `optionsPage()`.
     void showOptions();
+    // Saves the project pane to its store and shows the Project Builder modally.
+    void showProjectBuilder();
 
     // What the options dialog changes in the window.
     void showWindowParts(bool fileToolbar, bool statusBar, bool projectPane) override;
@@ -109,6 +111,7 @@ private:
     void createProjectPane();
     void createCommands();
     void connectDocument();
+    void connectProjectBuilder();
     void EnforceSettings();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
