@@ -41,7 +41,7 @@ AddOutcome AddFiles(ProjectTree &tree, const QString &folderKey, const QStringLi
     return outcome;
 }
 
-QList<ProjectNode *> RemoveItems(ProjectTree &tree, const QList<ProjectNode *> &items)
+QList<ProjectNode *> RemoveItems(ProjectTree &tree, QList<ProjectNode *> items)
 {
     QList<ProjectNode *> kept;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
@@ -54,7 +54,7 @@ QList<ProjectNode *> RemoveItems(ProjectTree &tree, const QList<ProjectNode *> &
     return kept;
 }
 
-DeleteOutcome DeleteFiles(ProjectTree &tree, const QList<ProjectNode *> &items)
+DeleteOutcome DeleteFiles(ProjectTree &tree, QList<ProjectNode *> items)
 {
     DeleteOutcome outcome;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
@@ -72,7 +72,7 @@ DeleteOutcome DeleteFiles(ProjectTree &tree, const QList<ProjectNode *> &items)
     return outcome;
 }
 
-int MoveOrCopy(ProjectTree &tree, const QString &targetKey, const QList<ProjectNode *> &items, bool move)
+int MoveOrCopy(ProjectTree &tree, const QString &targetKey, QList<ProjectNode *> items, bool move)
 {
     int added = 0;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {

@@ -25,7 +25,7 @@ AddOutcome AddFiles(ProjectTree &tree, const QString &folderKey, const QStringLi
 
 // Removes the items of a folder's contents, last to first: sub folders with what they hold, file
 // references; a Publish folder stays. Answers the nodes that stayed.
-QList<ProjectNode *> RemoveItems(ProjectTree &tree, const QList<ProjectNode *> &items);
+QList<ProjectNode *> RemoveItems(ProjectTree &tree, QList<ProjectNode *> items);
 
 // Deletes the items' files from disk, last to first, removing each one's reference; stops at the
 // first file that could not be deleted (`failedPath`), keeping what was done before.
@@ -35,12 +35,12 @@ struct DeleteOutcome
     bool failed = false;
     QString failedPath;
 };
-DeleteOutcome DeleteFiles(ProjectTree &tree, const QList<ProjectNode *> &items);
+DeleteOutcome DeleteFiles(ProjectTree &tree, QList<ProjectNode *> items);
 
 // Moves or copies file references (folders among the items stay where they are) to the folder,
 // last to first. A reference the folder already holds by name is not added; when moving, its
 // source stays. Answers how many were added.
-int MoveOrCopy(ProjectTree &tree, const QString &targetKey, const QList<ProjectNode *> &items, bool move);
+int MoveOrCopy(ProjectTree &tree, const QString &targetKey, QList<ProjectNode *> items, bool move);
 // Whether dropping a folder's items on `target` with the left button moves them (else copies):
 // within one project, and neither folder a Publish folder.
 bool DropMoves(const ProjectNode *target, const ProjectNode *sourceFolder);
