@@ -966,8 +966,13 @@ void ProjectBuilder::selectFolder(ProjectNode *node)
     const QModelIndex i = folderIndex(node);
     if (!i.isValid())
         return;
+    // Scrolling opens the folders above it; that alone shows no other folder's contents.
+    for (ProjectNode *p = node->parent; p; p = p->parent)
+        m_work.setExpanded(p, true);
+    m_syncing = true;
     m_project->setCurrentIndex(i);
     m_project->scrollTo(i);
+    m_syncing = false;
 }
 
 void ProjectBuilder::startLabelEdit(ProjectNode *node)

@@ -77,6 +77,7 @@ public:
     void newSubFolder(bool ofShownFolder);
     void expandCurrent();
     void folderListDoubleClick(ProjectNode *node);
+    void selectFolder(ProjectNode *node);
     // A drop on the folder tree: from the file view, or of the shown folder's items pressed with
     // `button` (the drag popup opens for another button than the left).
     void dropOnFolder(ProjectNode *target, bool fromFileView, Qt::MouseButton button, const QPoint &globalPos);
@@ -110,7 +111,6 @@ private:
     QStringList selectedFilePaths() const;
     ProjectNode *folderAt(const QModelIndex &proxyIndex) const;
     QModelIndex folderIndex(const ProjectNode *node) const;
-    void selectFolder(ProjectNode *node);
     void startLabelEdit(ProjectNode *node);
     void setExpandedInTree(ProjectNode *node, bool expanded);
     void reportAdded(int unstorable);
