@@ -663,6 +663,14 @@ void ProjectBuilder::connectControls()
     // The file view.
     m_pc->onRightRelease = [this](const QPoint &global) { m_popFileView->popup(global); };
     m_pc->onDoubleClick = [this](const QModelIndex &i) { fileViewDoubleClick(i.row()); };
+    m_pc->onKey = [this](QKeyEvent *e) {
+        // Enter opens the current entry as a double-click does.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_pc->currentIndex().isValid()) {
+            fileViewDoubleClick(m_pc->currentIndex().row());
+            return true;
+        }
+        return false;
+    };
 }
 
 bool ProjectBuilder::eventFilter(QObject *watched, QEvent *event)

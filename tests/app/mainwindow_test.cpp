@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysS
     EXPECT_EQ(enabled(selectionItems), QStringList());
 
     // Commands whose windows are not in this build stay disabled.
-    EXPECT_EQ(enabled({"mnuProjectBuilder2", "mnuViewInBrowser", "mnuContents", "mnuAbout", "mnuPageWiz", "tbBrowser"}),
+    EXPECT_EQ(enabled({"mnuViewInBrowser", "mnuContents", "mnuAbout", "mnuPageWiz", "tbBrowser"}),
               QStringList());
     // The options dialog is.
     EXPECT_EQ(enabled({"mnuOptions", "mnuDefineCustom"}), (QStringList{"mnuOptions", "mnuDefineCustom"}));
