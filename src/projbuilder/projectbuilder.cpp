@@ -221,7 +221,7 @@ protected:
         if (i.isValid() && onDragOver)
             onDragOver(i);
         // Near the top edge the tree scrolls up, so folders above can be reached.
-        if (e->position().y() < 8)
+        if (e->position().y() < TwipsToPixelsY(50))
             verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     }
     void dropEvent(QDropEvent *e) override
@@ -254,6 +254,9 @@ public:
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setUniformItemSizes(true);
+        // Long lists are laid out a batch at a time between events, so the window stays alive.
+        setLayoutMode(QListView::Batched);
+        setBatchSize(500);
         setDragEnabled(false); // started here, for either button
     }
     std::function<void(Qt::MouseButton)> onDragStarted;
