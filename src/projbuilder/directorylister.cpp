@@ -1,21 +1,39 @@
 #include "directorylister.h"
 
-#include <QPointer>
+#include <QMutex>
 #include <QThread>
 
 namespace tw {
 
-DirectoryLister::DirectoryLister(QObject *parent) : QObject(parent)
+// What a listing thread reaches the lister through; cleared when the lister goes.
+struct DirectoryLister::Shared
+{
+    QMutex mutex;
+    DirectoryLister *receiver = nullptr;
+};
+
+DirectoryLister::DirectoryLister(QObject *parent) : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     qRegisterMetaType<BuilderFiles::Listing>();
+    m_shared->receiver = this;
 }
 
 DirectoryLister::~DirectoryLister()
 {
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
     for (Job &j : m_jobs) {
         j.cancel->store(true);
-        j.thread->wait();
-        delete j.thread;
+        if (j.thread->wait(1000)) {
+            delete j.thread;
+        } else {
+            QThread *t = j.thread;
+            QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+            if (t->isFinished()) // it may have ended in between
+                t->deleteLater();
+        }
     }
 }
 
@@ -44,19 +62,24 @@ int DirectoryLister::start(const QString &path, const BuilderFiles::FileFilter &
     reap();
     const int request = m_request;
     auto flag = std::make_shared<std::atomic_bool>(false);
-    QThread *thread = QThread::create([this, request, path, filter, flag] {
+    std::shared_ptr<Shared> shared = m_shared;
+    QThread *thread = QThread::create([shared, request, path, filter, flag] {
         BuilderFiles::Listing listing = BuilderFiles::ListDirectory(path, filter, flag.get());
         if (flag->load())
             return;
-        // Delivered on the lister's own thread; this object outlives the job (it waits for it).
+        QMutexLocker lock(&shared->mutex);
+        DirectoryLister *lister = shared->receiver;
+        if (!lister)
+            return;
+        // Delivered on the lister's own thread; dropped with the lister if it goes first.
         QMetaObject::invokeMethod(
-            this,
-            [this, request, listing = std::move(listing)] {
-                if (request != m_request)
+            lister,
+            [lister, request, listing = std::move(listing)] {
+                if (request != lister->m_request)
                     return;
-                m_busy = false;
-                reap();
-                emit finished(request, listing);
+                lister->m_busy = false;
+                lister->reap();
+                emit lister->finished(request, listing);
             },
             Qt::QueuedConnection);
     });

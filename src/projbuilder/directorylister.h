@@ -21,7 +21,8 @@ class DirectoryLister : public QObject
 
 public:
     explicit DirectoryLister(QObject *parent = nullptr);
-    // Waits for the listings still running, which are cancelled first.
+    // Cancels the listings still running and waits a moment for them; one stuck in the system
+    // (a mount that stopped answering) is left to end on its own and its result dropped.
     ~DirectoryLister() override;
 
     // Starts listing; answers the number `finished` will carry.
@@ -40,7 +41,9 @@ private:
         std::shared_ptr<std::atomic_bool> cancel;
     };
     void reap();
+    struct Shared;
 
+    std::shared_ptr<Shared> m_shared;
     QList<Job> m_jobs;
     int m_request = 0;
     bool m_busy = false;

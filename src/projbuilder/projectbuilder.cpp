@@ -77,7 +77,7 @@ public:
         case Qt::ToolTipRole:
             return role == Qt::ToolTipRole && !it.tag.isEmpty() ? it.tag : it.text;
         case Qt::DecorationRole:
-            return icon(it);
+            return GetIcoNum(it);
         case TagRole:
             return it.tag;
         case ImageRole:
@@ -94,7 +94,7 @@ public:
 private:
     // Icons are looked up when an entry is first shown, so a long listing costs none up front;
     // files share their extension's icon, programs and icons show their own.
-    QIcon icon(const Item &it) const
+    QIcon GetIcoNum(const Item &it) const
     {
         const QStyle *style = QApplication::style();
         switch (it.kind) {
@@ -873,7 +873,7 @@ void ProjectBuilder::upOneLevel()
 
 void ProjectBuilder::chooseLocation(int index)
 {
-    if (m_loading || index < 0 || index >= m_history.entries().size())
+    if (m_loading || !isVisible() || index < 0 || index >= m_history.entries().size())
         return;
     const LocationHistory::Entry e = m_history.entries().at(index);
     if (e.kind == LocationHistory::Root) {

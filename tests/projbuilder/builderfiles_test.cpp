@@ -1,6 +1,9 @@
 #include "projbuilder/builderfiles.h"
+#include "projbuilder/directorylister.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QTest>
 #include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -125,6 +128,30 @@ TEST_F(Listing, DirectoriesThatCannotBeReadFail)
     ::chmod(QFile::encodeName(p("locked")).constData(), 0755);
     EXPECT_FALSE(locked.ok);
     EXPECT_FALSE(locked.error.isEmpty());
+}
+
+TEST(DirectoryLister, OnlyTheLatestListingArrivesAndAListerMayGoWhileListing)
+{
+    QTemporaryDir a, b;
+    QFile(a.filePath(QStringLiteral("a.htm"))).open(QIODevice::WriteOnly);
+    QFile(b.filePath(QStringLiteral("b.htm"))).open(QIODevice::WriteOnly);
+    DirectoryLister lister;
+    QSignalSpy finished(&lister, &DirectoryLister::finished);
+    lister.start(a.path(), Filters()[0]);
+    const int latest = lister.start(b.path(), Filters()[0]);
+    EXPECT_TRUE(lister.busy());
+    ASSERT_TRUE(finished.wait(5000));
+    QTest::qWait(100); // the earlier one, had it not been dropped, would be here by now
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toInt(), latest);
+    EXPECT_EQ(finished.at(0).at(1).value<BuilderFiles::Listing>().path, b.path());
+    EXPECT_FALSE(lister.busy());
+
+    {
+        DirectoryLister gone;
+        gone.start(QDir::rootPath(), Filters()[3]);
+    }
+    QTest::qWait(50); // nothing may be delivered to it any more
 }
 
 TEST(BuilderDrives, RootHomeAndVolumesAndAVolumeThatWentAway)

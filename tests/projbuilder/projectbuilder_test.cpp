@@ -455,6 +455,16 @@ TEST_F(Builder, FolderCommandsKeepTheTreeAndTheContentsInStep)
         trigger(b, "popNewSub2");
         EXPECT_EQ(shownTexts(pView), (QStringList{"New Folder", "index.htm"}));
         EXPECT_TRUE(endLabelEdit(b));
+
+        // A folder inside with the same label is another folder: items move into it.
+        ProjectNode *inner = t.node(QStringLiteral("new1sub1"))->children.first();
+        t.setText(inner, QStringLiteral("Archive"));
+        const qsizetype asked = prompts.asked.size();
+        pView->selectAll();
+        b.dropOnFolder(inner, false, Qt::LeftButton, QPoint());
+        EXPECT_EQ(prompts.asked.size(), asked);
+        EXPECT_TRUE(t.contains(inner->key + QStringLiteral("index.htm")));
+        EXPECT_FALSE(t.contains(QStringLiteral("new1sub1index.htm")));
         b.reject();
     });
 }
