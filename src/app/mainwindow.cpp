@@ -10,6 +10,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
+#include "projbuilder/projectbuilder.h"
 #include "projects/projectview.h"
 #include "pictures/imagebuilder.h"
 #include "publish/publisher.h"
@@ -79,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createCommands();
     connectDocument();
     createHelp();
+    connectProjectBuilder();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -394,14 +396,6 @@ void MainWindow::updateActions()
         item->setEnabled(selected);
     a.edit.undo->setEnabled(m_rich->isUndoAvailable());
     a.search.findNext->setEnabled(m_search->canFindNext());
-
-    // Commands whose windows are not part of this build.
-    const BuilderItems &b = m_authoring->builders();
-    QList<QAction *> absent = {
-        a.projectBuilder, a.projectBuilderButton, b.projectBuilder,
-    };
-    for (QAction *item : absent)
-        item->setEnabled(false);
     // There is no search in the help, only its contents.
     a.helpSearch->setEnabled(false);
 }
@@ -646,8 +640,27 @@ void MainWindow::onTimer1()
         if (m_tips)
             m_tips->hide();
         layoutParts();
+    } else if (tag.isEmpty()) {
+        showProjectBuilder();
     }
-    // The Project Builder attaches here (the empty tag).
+}
+
+void MainWindow::connectProjectBuilder()
+{
+    // The menu item of the Builders menu opens it at once; the others after their event.
+    connect(m_authoring->builders().projectBuilder, &QAction::triggered, this, &MainWindow::showProjectBuilder);
+    for (QAction *deferred : {m_actions.projectBuilder, m_actions.projectBuilderButton,
+                              m_projectView->popups().projectBuilder, m_projectView->popups().folderProjectBuilder})
+        connect(deferred, &QAction::triggered, this, [this] { deferCommand(QString()); });
+}
+
+void MainWindow::showProjectBuilder()
+{
+    if (m_tips)
+        m_tips->hide();
+    m_projectView->SaveProjectView();
+    ProjectBuilder builder(m_projectView, this);
+    builder.exec();
 }
 
 void MainWindow::showOptions()

@@ -92,6 +92,8 @@ public:
     void showOptions();
     // Shows the IMG Builder modally; it writes its tag through the editor's selection.
     void showImageBuilder();
+    // Saves the project pane to its store and shows the Project Builder modally.
+    void showProjectBuilder();
 
     // What the options dialog changes in the window.
     void showWindowParts(bool fileToolbar, bool statusBar, bool projectPane) override;
@@ -121,6 +123,7 @@ private:
     void createCommands();
     void createEditPopup();
     void connectDocument();
+    void connectProjectBuilder();
     void EnforceSettings();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();

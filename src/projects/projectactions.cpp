@@ -91,7 +91,6 @@ ProjectPopups::ProjectPopups(QWidget *parent)
     filesNew = addNewMenu(files, {"popNew", "popNewhtml", u"html file", "mnuB19", "mnuNewFolder", u"Project Folder",
                                   "popNewSub2", u"Sub Folder"});
     projectBuilder = item(files, "mnuProjectBuilder", QStringLiteral("Project Builder"));
-    projectBuilder->setEnabled(false);
     separator(files, "mnuB21");
     item(files, "pophtmlCancel", QStringLiteral("Cancel"));
 
@@ -106,7 +105,6 @@ ProjectPopups::ProjectPopups(QWidget *parent)
     foldersNew = addNewMenu(folders, {"popProjectFolderNew", "popProjectNewhtml", u"html File", "mnuB24",
                                       "popNewProject", u"Project Folder...", "popNewSub", u"Sub Folder..."});
     folderProjectBuilder = item(folders, "popProjBuilder", QStringLiteral("Project  Builder..."));
-    folderProjectBuilder->setEnabled(false);
     separator(folders, "mnuB25");
     item(folders, "popCancel2", QStringLiteral("Cancel.."));
 

@@ -94,11 +94,12 @@ TEST_F(MainWindowTest, ItemStatesFollowTheDocumentAndTheSelectionAndCtrlSAlwaysS
     EXPECT_EQ(prompts.asked.size(), asked);
     EXPECT_EQ(enabled(selectionItems), QStringList());
 
-    // Commands whose windows are not in this build stay disabled.
-    EXPECT_EQ(enabled({"mnuProjectBuilder2"}), QStringList());
-    // The options dialog is.
-    EXPECT_EQ(enabled({"mnuOptions", "mnuDefineCustom"}), (QStringList{"mnuOptions", "mnuDefineCustom"}));
-    EXPECT_EQ(enabled({"mnuViewInBrowser", "tbBrowser", "mnuAbout"}), (QStringList{"mnuViewInBrowser", "tbBrowser", "mnuAbout"}));
+    // Commands that open windows are always there; only the help has no search.
+    EXPECT_EQ(enabled({"mnuOptions", "mnuDefineCustom", "mnuViewInBrowser", "tbBrowser", "mnuAbout", "mnuContents",
+                       "mnuProjectBuilder2", "tbProjectBuilder", "mnuPageWiz"}),
+              (QStringList{"mnuOptions", "mnuDefineCustom", "mnuViewInBrowser", "tbBrowser", "mnuAbout", "mnuContents",
+                           "mnuProjectBuilder2", "tbProjectBuilder", "mnuPageWiz"}));
+    EXPECT_EQ(enabled({"mnuSearch4Help"}), QStringList());
 }
 
 TEST_F(MainWindowTest, StartUpChoosesTheFirstDocument)

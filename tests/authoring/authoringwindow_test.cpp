@@ -84,8 +84,7 @@ TEST_F(AuthoringWindowTest, HtmlMenuTree)
     EXPECT_EQ(menu("mnuFontColors")->actions().size(), 18);
     EXPECT_EQ(action("tagComment")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(action("tagLineBreak")->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
-    EXPECT_FALSE(action("mnuBuilder")->isEnabled());
-    for (const char *name : {"mnuPageWiz", "TagInsertLink", "mnuImage", "mnuImageBuilder"})
+    for (const char *name : {"mnuBuilder", "mnuPageWiz", "TagInsertLink", "mnuImage", "mnuImageBuilder"})
         EXPECT_TRUE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("mnuReColorText")->isEnabled());
     EXPECT_TRUE(action("mnuDefineCustom")->isEnabled());

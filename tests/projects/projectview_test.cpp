@@ -131,7 +131,7 @@ TEST_F(Pane, PopupsByNodeKind)
     }
     view->preparePopup(n("new1publish"));
     EXPECT_TRUE(item("popUpload")->isEnabled());
-    EXPECT_FALSE(item("mnuProjectBuilder")->isEnabled());
+    EXPECT_TRUE(item("mnuProjectBuilder")->isEnabled());
 
     // Right-clicking empty space shows nothing; a node shows its popup.
     QTest::mouseClick(view->viewport(), Qt::RightButton, {}, QPoint(5, view->viewport()->height() - 3));
