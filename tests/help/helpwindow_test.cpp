@@ -7,6 +7,8 @@
 #include "help/helpwindow.h"
 #include "platform/editorcontrol.h"
 #include "pictures/imagebuilder.h"
+#include "projbuilder/projectbuilder.h"
+#include "projects/projectview.h"
 #include "prefs/propsheet.h"
 #include "publish/publisher.h"
 #include "search/lastsearch.h"
@@ -124,6 +126,7 @@ TEST_F(HelpTest, EveryDialogControlAndToolbarButtonHasItsWhatsThisText)
         [&] { return new FontMaker(rich, QStringLiteral("\""), w.get()); },
         [&] { return new PageWizard(w->document(), QStringLiteral("\""), w.get()); },
         [&] { return new ImageBuilder(rich, QStringLiteral("\""), w.get()); },
+        [&] { return new ProjectBuilder(w->findChild<ProjectView *>(), w.get()); },
     };
     for (const auto &make : dialogs) {
         std::unique_ptr<QWidget> dialog(make());
@@ -132,7 +135,9 @@ TEST_F(HelpTest, EveryDialogControlAndToolbarButtonHasItsWhatsThisText)
         int controls = 0;
         for (QWidget *child : dialog->findChildren<QWidget *>()) {
             // Parts of a control (a tab bar's scroll buttons) are the control's.
-            if (!isControl(child) || isControl(child->parentWidget()) || child->objectName().isEmpty())
+            // The toolkit's own parts (a toolbar's extension button) are named by it, with "qt_".
+            if (!isControl(child) || isControl(child->parentWidget()) || child->objectName().isEmpty() ||
+                child->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             ++controls;
             EXPECT_FALSE(child->whatsThis().isEmpty()) << name << "." << child->objectName().toStdString();
