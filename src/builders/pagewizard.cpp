@@ -497,18 +497,8 @@ bool PageWizard::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == m_sizes || watched == m_sizes->lineEdit()) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return false; // the dialog's buttons and focus keys
-        case Qt::Key_Delete:
-            return false; // an editing key, though some platforms give it a character
-        default:
-            break;
-        }
+        if (IsDialogOrDeleteKey(key->key()))
+            return false;
         // Keys that type something pass only as a digit, "+" or "-"; Backspace is dropped too.
         const QString typed = key->text();
         if (!typed.isEmpty() && !PageDocument::isSizeKey(typed))

@@ -73,6 +73,34 @@ QFont IconTitleFont()
     return QApplication::font("QAbstractItemView");
 }
 
+QFont ListFont()
+{
+    const QFont system = IconTitleFont();
+    QFont f(system.family());
+    if (system.pointSizeF() > 0)
+        f.setPointSizeF(system.pointSizeF());
+    else
+        f.setPixelSize(system.pixelSize());
+    f.setBold(system.weight() >= QFont::Bold);
+    f.setItalic(system.italic());
+    return f;
+}
+
+bool IsDialogOrDeleteKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SelectAllText(QLineEdit *edit)
 {
     edit->setSelection(0, int(edit->text().size()));

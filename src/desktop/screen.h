@@ -18,6 +18,12 @@ int TwipsToPixelsX(int twips);
 int TwipsToPixelsY(int twips);
 int FrameWidth();
 QFont IconTitleFont();
+// The icon-title font as the project lists show it: its face, size, weight and slant only.
+QFont ListFont();
+// Keys that a text box filtering what may be typed lets through untouched: the dialog's buttons
+// and focus keys (Return, Enter, Escape, Tab, Backtab), and Delete, an editing key, though some
+// platforms give it a character.
+bool IsDialogOrDeleteKey(int key);
 void SelectAllText(QLineEdit *edit);
 // Keeps the user interface alive for about this many seconds.
 void Pause(double seconds);

@@ -115,18 +115,8 @@ bool GoToLine::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, m_text, &QLineEdit::selectAll); // after a click has placed the caret
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                return false; // the dialog's buttons and focus keys
-            case Qt::Key_Delete:
-                return false; // an editing key, though some platforms give it a character
-            default:
-                break;
-            }
+            if (IsDialogOrDeleteKey(key->key()))
+                return false;
             // Every character key but a digit is discarded, Backspace included.
             const QString text = key->text();
             if (!text.isEmpty() && !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')))

@@ -730,14 +730,7 @@ void ProjectBuilder::LoadNodes()
 
 void ProjectBuilder::ApplySettings()
 {
-    const QFont system = IconTitleFont();
-    QFont f(system.family());
-    if (system.pointSizeF() > 0)
-        f.setPointSizeF(system.pointSizeF());
-    else
-        f.setPixelSize(system.pixelSize());
-    f.setBold(system.weight() >= QFont::Bold);
-    f.setItalic(system.italic());
+    const QFont f = ListFont();
     m_project->setFont(f);
     m_pView->setFont(f);
     m_pc->setFont(f);

@@ -226,15 +226,7 @@ bool ProjectView::AddFileNode(const QString &parentKey, const QString &path)
 
 void ProjectView::SetPViewFont()
 {
-    const QFont system = IconTitleFont();
-    QFont f(system.family());
-    if (system.pointSizeF() > 0)
-        f.setPointSizeF(system.pointSizeF());
-    else
-        f.setPixelSize(system.pixelSize());
-    f.setBold(system.weight() >= QFont::Bold);
-    f.setItalic(system.italic());
-    setFont(f);
+    setFont(ListFont());
 }
 
 // ---- events
