@@ -241,9 +241,12 @@ QWidget *PageWizard::createTextPage()
     m_sizes->installEventFilter(this);
     m_sizes->lineEdit()->installEventFilter(this);
 
-    for (auto [swatch, box] : {std::pair{m_linkSwatch, m_linkColour}, std::pair{m_visitedSwatch, m_visitedColour},
-                               std::pair{m_fontSwatch, m_fontColour}})
+    for (const auto &pair : {std::pair{m_linkSwatch, m_linkColour}, std::pair{m_visitedSwatch, m_visitedColour},
+                             std::pair{m_fontSwatch, m_fontColour}}) {
+        ColourSwatch *swatch = pair.first;
+        QCheckBox *box = pair.second;
         connect(swatch, &ColourSwatch::clicked, this, [this, swatch, box] { chooseSwatchColour(swatch, box); });
+    }
 
     auto *colours = new QGridLayout;
     colours->addWidget(m_linkColour, 0, 0);
