@@ -1,9 +1,19 @@
 #include "builderwidgets.h"
 
+#include <QCheckBox>
+
 #include <QEvent>
 #include <QMouseEvent>
 
 namespace tw {
+
+QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent, bool checked)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setChecked(checked);
+    return box;
+}
 
 QLabel *textLabel(const char *name, const QString &text, QWidget *parent, bool wrap)
 {

@@ -3,11 +3,16 @@
 #include <QColor>
 #include <QLabel>
 
+class QCheckBox;
+
 namespace tw {
 
 // A label that shows plain text ("<A>" in an explanation is text, not formatting), wrapped when
 // `wrap` is set.
 QLabel *textLabel(const char *name, const QString &text, QWidget *parent, bool wrap = false);
+
+// A check box named `name`, ticked or not.
+QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent, bool checked = false);
 
 // A bordered label showing a colour; a click asks for another colour (clicked()), which the owner
 // sets. Clicks on a disabled swatch are ignored.

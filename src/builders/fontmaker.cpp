@@ -22,23 +22,13 @@
 
 namespace tw {
 
-namespace {
-QCheckBox *ticked(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(true);
-    return box;
-}
-} // namespace
-
 FontMaker::FontMaker(EditorControl *rich, const QString &quote, QWidget *owner)
     : QDialog(owner), m_rich(rich), m_quote(quote)
 {
     setObjectName(QStringLiteral("FontMaker"));
     setWindowTitle(QStringLiteral("Font Builder"));
 
-    m_size = ticked("Check1", QStringLiteral("Size"), this);
+    m_size = checkBox("Check1", QStringLiteral("Size"), this, true);
     m_relative = new QRadioButton(QStringLiteral("Relative"), this);
     m_relative->setObjectName(QStringLiteral("Option1"));
     m_fixed = new QRadioButton(QStringLiteral("Fixed"), this);
@@ -50,16 +40,16 @@ FontMaker::FontMaker(EditorControl *rich, const QString &quote, QWidget *owner)
     m_sizes = new QComboBox(this);
     m_sizes->setObjectName(QStringLiteral("Combo2"));
 
-    m_face = ticked("Check2", QStringLiteral("Face/Name"), this);
+    m_face = checkBox("Check2", QStringLiteral("Face/Name"), this, true);
     m_faces = new QComboBox(this);
     m_faces->setObjectName(QStringLiteral("Combo1"));
     m_faces->setMinimumContentsLength(24);
     m_faces->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-    m_colour = ticked("Check3", QStringLiteral("Color"), this);
+    m_colour = checkBox("Check3", QStringLiteral("Color"), this, true);
     m_swatch = new ColourSwatch("Label1", Qt::black, this);
-    m_bold = ticked("Check4", QStringLiteral("Bold"), this);
-    m_italic = ticked("Check5", QStringLiteral("Italic"), this);
+    m_bold = checkBox("Check4", QStringLiteral("Bold"), this, true);
+    m_italic = checkBox("Check5", QStringLiteral("Italic"), this, true);
 
     auto *rule = new QFrame(this);
     rule->setObjectName(QStringLiteral("Frame2"));

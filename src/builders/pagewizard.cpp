@@ -40,13 +40,6 @@ const char kPictureFilter[] = "Images(*.jpg,*.gif,*.bmp,*.ico)|*.jpg;*.gif;*.bmp
 const char kSoundTitle[] = "Select your BackGround Sound";
 const char kSoundFilter[] = "Audio(*.wav,*.mid*,*.au)|*.wav;*.mid*;*.au|All Files(*.*)|*.*";
 
-QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
