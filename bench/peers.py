@@ -145,7 +145,9 @@ def page(folder, name, size, single_line=False):
         while written < size:
             f.write(block)
             written += len(block)
-        f.write(b"</BODY></HTML>\r\n")
+        # A single-line page ends without a line break: Ctrl+End must land on the long line, not
+        # on an empty line after it.
+        f.write(b"</BODY></HTML>" + (b"" if single_line else b"\r\n"))
     return path
 
 
@@ -199,12 +201,25 @@ def bench_open(build, display, folder, rounds):
                "" if t else "geany is not installed")
 
 
-def bench_typing(build, display, folder, rounds, keys=40):
+def settle(proc):
+    """Waits until a program has handled its queued input: it goes quiet for 0.2 s."""
+    last = cpu_seconds(proc.pid)
+    while True:
+        time.sleep(0.2)
+        now = cpu_seconds(proc.pid)
+        if now - last < 0.004:
+            return
+        last = now
+
+
+def bench_typing(build, display, folder, rounds, keys=10):
     peer = geany(display)
     me = ours(build, display)
     for label, size in (("1 MB", 1 << 20), ("3 MB", 3 << 20)):
-        path = page(folder, f"line{size}.htm", size, single_line=True)
         def measure(prog):
+            path = page(folder, f"line{size}.htm", size, single_line=True)
+            with open(path, "rb") as f:
+                expected = f.read() + b"x" * keys
             proc, _ = start_to_idle(display, prog.command(path), prog.env)
             try:
                 window = display.visible_window(proc.pid)
@@ -212,23 +227,25 @@ def bench_typing(build, display, folder, rounds, keys=40):
                 display.xdotool("mousemove", "--window", window, "200", "200")
                 display.xdotool("windowfocus", "--sync", window)
                 time.sleep(0.3)
+                # The end of the page is the end of its one long line: every key lands on it.
                 display.xdotool("key", "ctrl+End")
-                time.sleep(0.5)
+                settle(proc)
                 # The CPU the program takes while idle over the same stretch is taken off.
                 c0, w0 = cpu_seconds(proc.pid), time.monotonic()
                 time.sleep(1.0)
                 idle_rate = (cpu_seconds(proc.pid) - c0) / (time.monotonic() - w0)
                 c0, w0 = cpu_seconds(proc.pid), time.monotonic()
                 display.xdotool("type", "--delay", "40", "x" * keys)
-                # Until the last key is handled: the program goes quiet again.
-                last = cpu_seconds(proc.pid)
-                while True:
-                    time.sleep(0.2)
-                    now = cpu_seconds(proc.pid)
-                    if now - last < 0.004:
-                        break
-                    last = now
+                settle(proc)
                 used = cpu_seconds(proc.pid) - c0 - idle_rate * (time.monotonic() - w0)
+                # Saved, the page shows where the keys went: all of them at the end of the long line
+                # (geany adds a line break at the end of the file as it saves).
+                display.xdotool("key", "ctrl+s")
+                settle(proc)
+                time.sleep(0.3)
+                with open(path, "rb") as f:
+                    if f.read().rstrip(b"\r\n") != expected:
+                        raise RuntimeError("the keys did not all reach the end of the long line")
                 return max(used, 0.0) / keys
             finally:
                 stop(proc)
