@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <unistd.h>
 
 using namespace tw;
@@ -34,7 +36,7 @@ int main(int argc, char **argv)
     Document model(&rich);
     DocumentSession doc(&model, &settings);
 
-    double bestOpen = 1e9, bestSave = 1e9, bestPlain = 1e9, bestSynced = 1e9;
+    double bestOpen = 1e9, bestSave = 1e9, bestPlain = 1e9, bestSynced = 1e9, bestSameAllocator = 1e9;
     qint64 peakAbove = 0;
     for (int run = 0; run < 3; ++run) {
         rich.setDocumentBytes(QByteArray());
@@ -51,19 +53,31 @@ int main(int argc, char **argv)
         peakAbove = qMax(peakAbove, bench::peakKb() - base);
 
         rich.setDocumentBytes(QByteArray());
-        auto plainCopy = [&](bool sync) {
+        // The plain copy reads into a buffer from malloc, as most programs do; the editor's own
+        // large buffers come from operator new, which this program backs by huge pages. The last
+        // copy goes the same way, to show what is left once both allocate alike.
+        auto plainCopy = [&](bool sync, bool throughNew) {
             QFile in(path);
             in.open(QIODevice::ReadOnly);
-            const QByteArray bytes = in.readAll();
+            QByteArray bytes;
+            std::unique_ptr<char[]> own;
+            qint64 length = in.size();
+            if (throughNew) {
+                own.reset(new char[size_t(length)]);
+                length = in.read(own.get(), length);
+            } else {
+                bytes = in.readAll();
+            }
             QFile out(path + QStringLiteral(".copy"));
             out.open(QIODevice::WriteOnly);
-            out.write(bytes);
+            out.write(throughNew ? own.get() : bytes.constData(), length);
             out.flush();
             if (sync)
                 ::fsync(out.handle());
         };
-        bestPlain = qMin(bestPlain, bench::seconds([&] { plainCopy(false); }));
-        bestSynced = qMin(bestSynced, bench::seconds([&] { plainCopy(true); }));
+        bestPlain = qMin(bestPlain, bench::seconds([&] { plainCopy(false, false); }));
+        bestSynced = qMin(bestSynced, bench::seconds([&] { plainCopy(true, false); }));
+        bestSameAllocator = qMin(bestSameAllocator, bench::seconds([&] { plainCopy(false, true); }));
     }
     const double best = bestOpen + bestSave;
     bench::report("plain read + write", bestPlain, "s");
@@ -72,6 +86,8 @@ int main(int argc, char **argv)
     bench::report("Save (atomic, flushed to disk)", bestSave, "s");
     bench::compare("open + save", best, "s", "plain read + write", bestPlain, "<= 3x");
     bench::compare("open + save, beside a flushed copy", best, "s", "plain read + write + fsync", bestSynced);
+    bench::compare("open + save, beside a copy through operator new", best, "s", "plain read + write, huge pages",
+                   bestSameAllocator);
     bench::report("peak memory above the empty editor", peakAbove / 1024.0, "MB");
     bench::report("peak above the empty editor / file size", peakAbove / 1024.0 / mb, "x", "<= 4");
     return 0;
