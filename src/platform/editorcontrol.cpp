@@ -234,9 +234,9 @@ void EditorControl::forgetAnchors() const
 
 qsizetype EditorControl::charToByte(qsizetype ch) const
 {
-    ensureCharIndex();
     if (ch <= 0)
         return 0;
+    ensureCharIndex();
     const long total = send(SCI_GETLENGTH);
     const long line = send(SCI_LINEFROMINDEXPOSITION, ch, SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
@@ -261,9 +261,9 @@ qsizetype EditorControl::charToByte(qsizetype ch) const
 
 qsizetype EditorControl::byteToChar(qsizetype pos) const
 {
-    ensureCharIndex();
     if (pos <= 0)
         return 0;
+    ensureCharIndex();
     const long line = send(SCI_LINEFROMPOSITION, pos);
     const long lineStart = send(SCI_POSITIONFROMLINE, line);
     const long lineChar = send(SCI_INDEXPOSITIONFROMLINE, line, SC_LINECHARACTERINDEX_UTF16);
@@ -337,7 +337,8 @@ qsizetype EditorControl::selLength() const
 {
     const long a = send(SCI_GETSELECTIONSTART);
     const long b = send(SCI_GETSELECTIONEND);
-    return byteToChar(b) - byteToChar(a);
+    // Nothing selected needs no count, and no index of the whole text built for one.
+    return b <= a ? 0 : byteToChar(b) - byteToChar(a);
 }
 
 QString EditorControl::selText() const
