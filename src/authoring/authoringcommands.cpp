@@ -2,6 +2,7 @@
 
 #include "colourcoder.h"
 #include "customtags.h"
+#include "desktop/screen.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 
@@ -11,7 +12,6 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QToolBar>
 
@@ -23,12 +23,7 @@ namespace {
 // two and three device pixels per pixel too.
 QIcon textIcon(const QString &text, const QColor &colour)
 {
-    QIcon icon;
-    for (int ratio : {1, 2, 3}) {
-        QPixmap pm(16 * ratio, 16 * ratio);
-        pm.setDevicePixelRatio(ratio);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+    return DrawnIcon(QSize(16, 16), [&](QPainter &p, int ratio) {
         QFont f = p.font();
         f.setPixelSize(text.size() > 2 ? 7 : 9);
         f.setBold(true);
@@ -40,10 +35,7 @@ QIcon textIcon(const QString &text, const QColor &colour)
         else
             p.drawRect(QRectF(0.5, 0.5, 15, 15));
         p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    });
 }
 
 // A square of one colour, the size of a menu's check mark, for the colour items.
@@ -52,20 +44,11 @@ QIcon colourSquare(const QColor &colour, const QWidget *menu)
     const QStyle *style = menu->style();
     const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, menu),
                      style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, menu));
-    QIcon icon;
-    for (int ratio : {1, 2, 3}) {
-        QPixmap pm(size * ratio);
-        pm.setDevicePixelRatio(ratio);
-        pm.fill(colour);
-        // A one-pixel edge in the menu's shadow colour, so that the white square shows on a
-        // white menu.
-        QPainter p(&pm);
+    // A one-pixel edge in the menu's shadow colour, so that the white square shows on a white menu.
+    return DrawnIcon(size, [&](QPainter &p, int ratio) {
         p.setPen(QPen(menu->palette().color(QPalette::Mid), 0));
         p.drawRect(QRectF(0, 0, size.width() - 1.0 / ratio, size.height() - 1.0 / ratio));
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    }, colour);
 }
 
 QString menuCaption(const QString &plain)

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QThread>
@@ -135,6 +137,21 @@ void WaitCursor::restore()
     if (m_active)
         QGuiApplication::restoreOverrideCursor();
     m_active = false;
+}
+
+QIcon DrawnIcon(QSize size, const std::function<void(QPainter &, int)> &paint, const QColor &background)
+{
+    QIcon icon;
+    for (int ratio : {1, 2, 3}) {
+        QPixmap pm(size * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(background);
+        QPainter p(&pm);
+        paint(p, ratio);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 } // namespace tw

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QSize>
+
+#include <functional>
+
+class QPainter;
 
 class QWidget;
 class QLineEdit;
@@ -25,6 +31,10 @@ QFont ListFont();
 // platforms give it a character.
 bool IsDialogOrDeleteKey(int key);
 void SelectAllText(QLineEdit *edit);
+// An icon of `size` logical pixels drawn by `paint` on `background`, sharp on screens of one, two
+// and three device pixels per pixel; `paint` is told the ratio it draws at.
+QIcon DrawnIcon(QSize size, const std::function<void(QPainter &, int ratio)> &paint,
+                const QColor &background = Qt::transparent);
 // Keeps the user interface alive for about this many seconds.
 void Pause(double seconds);
 

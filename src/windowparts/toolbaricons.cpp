@@ -1,8 +1,9 @@
 #include "toolbaricons.h"
 
+#include "desktop/screen.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <functional>
 #include <map>
@@ -177,19 +178,10 @@ QIcon BundledIcon(const QString &name)
     const auto found = drawings().find(name);
     if (found == drawings().end())
         return QIcon();
-    QIcon icon;
-    // Drawn for screens of one, two and three device pixels per pixel.
-    for (int ratio : {1, 2, 3}) {
-        QPixmap pm(16 * ratio, 16 * ratio);
-        pm.setDevicePixelRatio(ratio);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+    return DrawnIcon(QSize(16, 16), [&](QPainter &p, int) {
         p.setRenderHint(QPainter::Antialiasing);
         found->second(p);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    });
 }
 
 QIcon ThemeIcon(const QString &name)
