@@ -209,15 +209,29 @@ QWidget *PageWizard::createTitlePage()
     return p;
 }
 
+void PageWizard::addColourRow(QWidget *page, QGridLayout *grid, int row, const char *boxName, const QString &caption,
+                              const char *swatchName, QCheckBox **box, ColourSwatch **swatch)
+{
+    *box = checkBox(boxName, caption, page);
+    *swatch = new ColourSwatch(swatchName, PageDocument::kSwatchColour, page);
+    QCheckBox *theBox = *box;
+    ColourSwatch *theSwatch = *swatch;
+    connect(theSwatch, &ColourSwatch::clicked, this,
+            [this, theSwatch, theBox] { chooseSwatchColour(theSwatch, theBox); });
+    grid->addWidget(theBox, row, 0);
+    grid->addWidget(theSwatch, row, 1);
+}
+
 QWidget *PageWizard::createTextPage()
 {
     QWidget *p = page(1, this);
-    m_linkColour = checkBox("LinkColor", QStringLiteral("Link Color"), p);
-    m_linkSwatch = new ColourSwatch("ColPopup1", PageDocument::kSwatchColour, p);
-    m_visitedColour = checkBox("vLinkColor", QStringLiteral("Visited Link Color"), p);
-    m_visitedSwatch = new ColourSwatch("ColPopup2", PageDocument::kSwatchColour, p);
-    m_fontColour = checkBox("chkFontColor", QStringLiteral("Font Color.."), p);
-    m_fontSwatch = new ColourSwatch("ColPopup3", PageDocument::kSwatchColour, p);
+    auto *colours = new QGridLayout;
+    addColourRow(p, colours, 0, "LinkColor", QStringLiteral("Link Color"), "ColPopup1", &m_linkColour, &m_linkSwatch);
+    addColourRow(p, colours, 1, "vLinkColor", QStringLiteral("Visited Link Color"), "ColPopup2", &m_visitedColour,
+                 &m_visitedSwatch);
+    addColourRow(p, colours, 2, "chkFontColor", QStringLiteral("Font Color.."), "ColPopup3", &m_fontColour,
+                 &m_fontSwatch);
+    colours->setColumnStretch(2, 1);
     m_otherFont = checkBox("chkOtherFont", QStringLiteral("Other Font options"), p);
     m_faces = new QComboBox(p);
     m_faces->setObjectName(QStringLiteral("Combo1"));
@@ -234,21 +248,6 @@ QWidget *PageWizard::createTextPage()
     m_sizes->installEventFilter(this);
     m_sizes->lineEdit()->installEventFilter(this);
 
-    for (const auto &pair : {std::pair{m_linkSwatch, m_linkColour}, std::pair{m_visitedSwatch, m_visitedColour},
-                             std::pair{m_fontSwatch, m_fontColour}}) {
-        ColourSwatch *swatch = pair.first;
-        QCheckBox *box = pair.second;
-        connect(swatch, &ColourSwatch::clicked, this, [this, swatch, box] { chooseSwatchColour(swatch, box); });
-    }
-
-    auto *colours = new QGridLayout;
-    colours->addWidget(m_linkColour, 0, 0);
-    colours->addWidget(m_linkSwatch, 0, 1);
-    colours->addWidget(m_visitedColour, 1, 0);
-    colours->addWidget(m_visitedSwatch, 1, 1);
-    colours->addWidget(m_fontColour, 2, 0);
-    colours->addWidget(m_fontSwatch, 2, 1);
-    colours->setColumnStretch(2, 1);
     auto *font = new QGridLayout;
     font->addWidget(m_otherFont, 0, 0, 1, 2);
     font->addWidget(textLabel(nullptr, QStringLiteral("Face/Name"), p), 1, 0);
@@ -274,9 +273,8 @@ QWidget *PageWizard::createTextPage()
 QWidget *PageWizard::createBodyPage()
 {
     QWidget *p = page(2, this);
-    m_backColour = checkBox("chkBGColor", QStringLiteral("Back Color"), p);
-    m_backSwatch = new ColourSwatch("ColPopup4", PageDocument::kSwatchColour, p);
-    connect(m_backSwatch, &ColourSwatch::clicked, this, [this] { chooseSwatchColour(m_backSwatch, m_backColour); });
+    auto *options = new QGridLayout;
+    addColourRow(p, options, 0, "chkBGColor", QStringLiteral("Back Color"), "ColPopup4", &m_backColour, &m_backSwatch);
     m_backImage = checkBox("chkBGImage", QStringLiteral("BackGround Image"), p);
     auto *pictureButton = button("Command4", QStringLiteral("..."), p);
     m_imageName = textLabel("Label3", QStringLiteral("None"), p);
@@ -303,9 +301,6 @@ QWidget *PageWizard::createBodyPage()
     // The loop only means something with a sound, however the sound box changed.
     connect(m_backSound, &QCheckBox::toggled, m_loop, &QWidget::setEnabled);
 
-    auto *options = new QGridLayout;
-    options->addWidget(m_backColour, 0, 0);
-    options->addWidget(m_backSwatch, 0, 1);
     options->addWidget(m_backImage, 1, 0);
     options->addWidget(pictureButton, 1, 1);
     options->addWidget(m_imageName, 1, 2);

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +40,9 @@ private:
     void previous();
     void finish();
     void chooseSwatchColour(ColourSwatch *swatch, QCheckBox *box);
+    // A check box with its colour swatch, on a row of the page's colour grid.
+    void addColourRow(QWidget *page, QGridLayout *grid, int row, const char *boxName, const QString &caption,
+                      const char *swatchName, QCheckBox **box, ColourSwatch **swatch);
     // Asks for the background picture or sound; the label shows the file's name, its "path"
     // property the whole path, and the box is ticked, or all three are cleared on Cancel.
     void chooseFile(QLabel *label, QCheckBox *box, const QString &title, const QString &filter);
