@@ -121,11 +121,10 @@ TEST_F(LinkFontTest, LinkWithoutUrlAsksAndStaysOpen)
         edit(d, "Text3")->setText(QStringLiteral("n"));
         edit(d, "Text3")->setFocus();
         click(d, "Command1");
-        ASSERT_EQ(prompts.asked.size(), 1);
-        EXPECT_EQ(prompts.asked[0].text,
-                  QStringLiteral("Please enter a URL.. The URL is the only paramater that is mandatory."));
-        EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Insert Link"));
-        EXPECT_EQ(prompts.asked[0].style, 64);
+        EXPECT_EQ(prompts.asked,
+                  QList{test::ScriptedPrompts::message(
+                      QStringLiteral("Please enter a URL.. The URL is the only paramater that is mandatory."),
+                      QStringLiteral("Insert Link"), 64)});
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(d->focusWidget(), edit(d, "Text1"));
         EXPECT_EQ(marked(), QStringLiteral("a[bc]d"));
@@ -300,11 +299,10 @@ TEST_F(FontMakerTest, NothingTickedAsksAndStaysOpen)
         for (const char *name : {"Check1", "Check2", "Check3", "Check4", "Check5"})
             ctl<QCheckBox>(d, name)->click();
         click(d, "Command1");
-        ASSERT_EQ(prompts.asked.size(), 1);
-        EXPECT_EQ(prompts.asked[0].text,
-                  QStringLiteral("No options selected! Make sure you check any options you want to apply to the Tag."));
-        EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("FONT"));
-        EXPECT_EQ(prompts.asked[0].style, 16);
+        EXPECT_EQ(prompts.asked,
+                  QList{test::ScriptedPrompts::message(
+                      QStringLiteral("No options selected! Make sure you check any options you want to apply to the Tag."),
+                      QStringLiteral("FONT"), 16)});
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(marked(), QStringLiteral("a[S]b"));
         ctl<QCheckBox>(d, "Check4")->click();

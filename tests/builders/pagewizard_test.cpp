@@ -488,11 +488,11 @@ TEST_F(PageWizardTest, FailedWriteSaysSoAndLoadsTheDocumentUnnamed)
             click(d, "Command1");
             EXPECT_FALSE(d->isVisible());
         }));
-        ASSERT_EQ(prompts.asked.size(), 1);
-        EXPECT_EQ(prompts.asked[0].text, QStringLiteral("An error occured while trying to save the new document. It "
-                                                        "will still be loaded into Tagwright though.."));
-        EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Page Wizard"));
-        EXPECT_EQ(prompts.asked[0].style, 64);
+        EXPECT_EQ(prompts.asked,
+                  QList{test::ScriptedPrompts::message(
+                      QStringLiteral("An error occured while trying to save the new document. It "
+                                     "will still be loaded into Tagwright though.."),
+                      QStringLiteral("Page Wizard"), 64)});
         EXPECT_FALSE(QFile::exists(c.second));
         EXPECT_EQ(editorLines(), (QStringList{"<HTML>", "<HEAD>", "<TITLE>T</TITLE>", kGenerator, "</HEAD>", "", "<BODY>",
                                               "", "", "", "", "", "</BODY>", "</HTML>"}));

@@ -176,10 +176,8 @@ TEST_F(ImageBuilderTest, DoubleClickPreviewsAndOkWritesTheTag)
     // A single click selects without previewing.
     QTest::mouseClick(child<QListView>("File1")->viewport(), Qt::LeftButton, {}, itemCentre("Photo.JPG"));
     pressOk();
-    ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.asked[0].text, "No picture selected.");
-    EXPECT_EQ(prompts.asked[0].caption, "IMG Builder");
-    EXPECT_EQ(prompts.asked[0].style, Prompts::Critical);
+    EXPECT_EQ(prompts.asked,
+              QList{test::ScriptedPrompts::message("No picture selected.", "IMG Builder", Prompts::Critical)});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(editorText(), "before [sel] after");
 

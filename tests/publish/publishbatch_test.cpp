@@ -57,13 +57,12 @@ TEST_F(PublishBatchTest, MissingDirectoryIsCreatedAfterYesAndTheFilesSent)
     prompts.answerMessage(Prompts::Yes);
     EXPECT_EQ(batch.run(job({page, logo})), PublishBatch::Completed);
 
-    ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("CWD Failed!"));
-    EXPECT_EQ(prompts.asked[0].style, Prompts::YesNo + Prompts::Critical);
-    EXPECT_EQ(prompts.asked[0].text,
-              QStringLiteral("The Directory /public_html was not found! Would you like to create it? If your html "
-                             "directory is something other then 'public_html' then press no and change your "
-                             "Publisher Settings."));
+    EXPECT_EQ(prompts.asked,
+              QList{test::ScriptedPrompts::message(
+                  QStringLiteral("The Directory /public_html was not found! Would you like to create it? If your html "
+                                 "directory is something other then 'public_html' then press no and change your "
+                                 "Publisher Settings."),
+                  QStringLiteral("CWD Failed!"), Prompts::YesNo + Prompts::Critical)});
     const QStringList expected = {
         QStringLiteral("Connecting to 127.0.0.1..."),
         QStringLiteral("Connected! Current directory is /"),

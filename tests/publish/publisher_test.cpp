@@ -43,11 +43,11 @@ TEST_F(PublisherTest, EmptyFolderOpensNoWindow)
 {
     Settings s;
     EXPECT_EQ(publishFolder({}, &s, nullptr), nullptr);
-    ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Publisher"));
-    EXPECT_EQ(prompts.asked[0].style, Prompts::Information);
-    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Drag the files that you want to upload into the publish folder.. "
-                                                     "The project builder provides the fastest method for adding files."));
+    EXPECT_EQ(prompts.asked,
+              QList{test::ScriptedPrompts::message(
+                  QStringLiteral("Drag the files that you want to upload into the publish folder.. "
+                                 "The project builder provides the fastest method for adding files."),
+                  QStringLiteral("Publisher"), Prompts::Information)});
 }
 
 // The window stays responsive while the batch runs on its own thread, asks about the missing

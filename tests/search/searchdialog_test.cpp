@@ -88,10 +88,9 @@ TEST_F(SearchDialogTest, FindNextStartsAtTheTopOnceThenGoesOnAndWrapsAfterAMiss)
     EXPECT_EQ(selection(), QStringLiteral("25+3"));
     prompts.answerMessage(Prompts::Ok);
     click(&dialog, "Command2");
-    ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Search string not found."));
-    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Find.."));
-    EXPECT_EQ(prompts.asked[0].style, Prompts::OkOnly | Prompts::Exclamation);
+    EXPECT_EQ(prompts.asked, QList{test::ScriptedPrompts::message(QStringLiteral("Search string not found."),
+                                                                  QStringLiteral("Find.."),
+                                                                  Prompts::OkOnly | Prompts::Exclamation)});
     EXPECT_EQ(selection(), QStringLiteral("25+3")); // left as it was
     EXPECT_TRUE(ticked(&dialog, "Check3"));
     click(&dialog, "Command2");

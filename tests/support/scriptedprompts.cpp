@@ -98,4 +98,10 @@ bool ScriptedPrompts::chooseColor(const QColor &initial, QColor *chosen)
     return true;
 }
 
+void PrintTo(const ScriptedPrompts::Asked &asked, std::ostream *out)
+{
+    *out << asked.kind.toStdString() << " \"" << asked.text.toStdString() << "\", caption \""
+         << asked.caption.toStdString() << "\", style " << asked.style;
+}
+
 } // namespace tw::test

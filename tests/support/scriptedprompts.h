@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <ostream>
+
 namespace tw::test {
 
 // Answers the program's questions from a script, and records what was asked.
@@ -16,7 +18,13 @@ public:
         QString text;
         int style = 0;
         QString caption;
+        friend bool operator==(const Asked &, const Asked &) = default;
     };
+    // A message box as it should have been asked, to compare with `asked`.
+    static Asked message(const QString &text, const QString &caption, int style)
+    {
+        return {QStringLiteral("message"), text, style, caption};
+    }
 
     // Queue the next answers, in the order they will be asked for. A message box with only an OK
     // button needs no queued answer.
@@ -45,5 +53,8 @@ private:
     QStringList m_files;
     QList<QColor> m_colours;
 };
+
+// Shown by a failing comparison.
+void PrintTo(const ScriptedPrompts::Asked &asked, std::ostream *out);
 
 } // namespace tw::test
