@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -18,10 +17,7 @@ void StatusHints::attachAll(QWidget *window)
 {
     if (!window)
         return;
-    if (auto *main = qobject_cast<QMainWindow *>(window)) {
-        if (auto *bar = qobject_cast<QMenuBar *>(main->menuWidget()))
-            attach(bar);
-    }
+    // A main window's menu bar is one of its children like any other.
     for (QMenuBar *bar : window->findChildren<QMenuBar *>())
         attach(bar);
     for (QMenu *menu : window->findChildren<QMenu *>())
