@@ -82,6 +82,7 @@ ProcessRun runProcess(const QStringList &command, const QString &outFile = QStri
 void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
 {
     std::printf("== %lld MB of generated HTML\n", megabytes);
+    const QByteArray size = QByteArray::number(megabytes) + " MB";
     const QByteArray doc = bench::generateHtml(megabytes * 1024 * 1024);
     const double mb = doc.size() / (1024.0 * 1024.0);
     const QString in = dir + QStringLiteral("/doc%1.htm").arg(megabytes);
@@ -138,12 +139,14 @@ void benchSize(qint64 megabytes, const QString &dir, MainWindow &window)
     } else {
         bench::report("highlight -O rtf --syntax html (process)", hl.seconds, "s");
         bench::report("    peak RSS / doc size", hl.peakKb * 1024.0 / doc.size(), "x");
-        bench::compare("export-rtf beside highlight -O rtf", exportRun.seconds, "s", "highlight -O rtf", hl.seconds,
-                       "<= 0.02x");
+        bench::compare(("export-rtf beside highlight -O rtf, " + size).constData(), exportRun.seconds, "s",
+                       "highlight -O rtf", hl.seconds, "<= 0.02x");
     }
-    bench::compare("export-rtf beside cat", exportRun.seconds, "s", "cat", catRun.seconds);
-    bench::compare("export-rtf beside in-process read + write", exportRun.seconds, "s", "read + write", plain, "<= 6x");
-    bench::report("ReColor of 10 MB (b)", recolor, "s", "<= 0.5 s");
+    bench::compare(("export-rtf beside cat, " + size).constData(), exportRun.seconds, "s", "cat", catRun.seconds);
+    bench::compare(("export-rtf beside in-process read + write, " + size).constData(), exportRun.seconds, "s",
+                   "read + write", plain, "<= 6x");
+    // The half-second target is set for 10 MB; larger pages are reported without one.
+    bench::report(("ReColor (b), " + size).constData(), recolor, "s", megabytes <= 10 ? "<= 0.5 s" : nullptr);
     QFile::remove(in);
 }
 
