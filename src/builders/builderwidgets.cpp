@@ -1,11 +1,27 @@
 #include "builderwidgets.h"
 
-#include <QCheckBox>
+#include "authoring/tagvocabulary.h"
+#include "desktop/screen.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QMouseEvent>
 
 namespace tw {
+
+void fillFontFaces(QComboBox *faces)
+{
+    WaitCursor wait;
+    const QStringList names = TagVocabulary::fontFaceNames(QFontDatabase::families());
+    for (const QString &name : names) {
+        faces->addItem(name);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    faces->setCurrentIndex(names.isEmpty() ? -1 : 0);
+}
 
 QCheckBox *checkBox(const char *name, const QString &caption, QWidget *parent, bool checked)
 {

@@ -3,7 +3,6 @@
 #include "builderwidgets.h"
 #include "tagtext.h"
 
-#include "authoring/tagvocabulary.h"
 #include "desktop/screen.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
@@ -11,8 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,15 +105,7 @@ FontMaker::FontMaker(EditorControl *rich, const QString &quote, QWidget *owner)
 
     adjustSize();
     CenterOver(this, owner);
-    {
-        WaitCursor wait;
-        const QStringList names = TagVocabulary::fontFaceNames(QFontDatabase::families());
-        for (const QString &name : names) {
-            m_faces->addItem(name);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        m_faces->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    }
+    fillFontFaces(m_faces);
     fillSizes(TagText::relativeSizes());
 }
 

@@ -3,7 +3,6 @@
 #include "builderwidgets.h"
 #include "pagedocument.h"
 
-#include "authoring/tagvocabulary.h"
 #include "desktop/screen.h"
 #include "document/documentsession.h"
 #include "platform/editorcontrol.h"
@@ -13,8 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -151,15 +148,7 @@ PageWizard::PageWizard(DocumentSession *session, const QString &quote, QWidget *
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    {
-        WaitCursor wait;
-        const QStringList names = TagVocabulary::fontFaceNames(QFontDatabase::families());
-        for (const QString &name : names) {
-            m_faces->addItem(name);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-        m_faces->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    }
+    fillFontFaces(m_faces);
     for (int size = 1; size <= 7; ++size)
         m_sizes->addItem(QString::number(size));
     m_sizes->setCurrentIndex(2);
