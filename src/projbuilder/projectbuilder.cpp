@@ -347,14 +347,6 @@ private:
 // ---- the window
 
 namespace {
-bool isWithin(const ProjectNode *node, const ProjectNode *top)
-{
-    for (; node; node = node->parent)
-        if (node == top)
-            return true;
-    return false;
-}
-
 QAction *addItem(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *a = menu->addAction(caption);

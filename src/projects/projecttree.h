@@ -36,6 +36,15 @@ struct ProjectNode
     ProjectNode *topAncestor() { ProjectNode *n = this; while (n->parent) n = n->parent; return n; }
 };
 
+// Whether `node` is `top` or lies somewhere below it; a missing node lies nowhere.
+inline bool isWithin(const ProjectNode *node, const ProjectNode *top)
+{
+    for (; node; node = node->parent)
+        if (node == top)
+            return true;
+    return false;
+}
+
 // Image indexes of the tree's image list, which the store's loading assigns by kind; appended
 // file icons start at kFirstFileIcon.
 namespace ProjectImage {

@@ -22,14 +22,6 @@ namespace tw {
 using namespace ProjectCommands;
 
 namespace {
-bool isWithin(const ProjectNode *node, const ProjectNode *top)
-{
-    for (; node; node = node->parent)
-        if (node == top)
-            return true;
-    return false;
-}
-
 QStringList localFiles(const QMimeData *data)
 {
     QStringList paths;
