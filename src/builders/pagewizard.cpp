@@ -2,6 +2,7 @@
 
 #include "builderwidgets.h"
 #include "pagedocument.h"
+#include "tagtext.h"
 
 #include "desktop/screen.h"
 #include "document/documentsession.h"
@@ -149,8 +150,7 @@ PageWizard::PageWizard(DocumentSession *session, const QString &quote, QWidget *
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     fillFontFaces(m_faces);
-    for (int size = 1; size <= 7; ++size)
-        m_sizes->addItem(QString::number(size));
+    m_sizes->addItems(TagText::fixedSizes());
     m_sizes->setCurrentIndex(2);
     showPage(0);
     m_previous->setEnabled(false);
