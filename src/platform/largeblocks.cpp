@@ -5,22 +5,13 @@
 //
 // This file is compiled into each program, never into a library: replacing the global operator
 // new is the program's decision.
+#include "largeblocks.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
-#include <sys/mman.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_KEEP_SANITIZER_NEW 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_KEEP_SANITIZER_NEW 1
-#endif
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(TW_KEEP_SANITIZER_NEW)
+#if TW_LARGE_BLOCKS_ADVISED
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The program's operator new: large blocks get huge pages on request, and sizes that cannot be
 // had fail as the standard says.
+#include "platform/largeblocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,15 +12,6 @@
 #include <new>
 #include <sstream>
 #include <string>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_SANITIZED 1
-#endif
 
 namespace {
 
@@ -57,8 +50,8 @@ long hugeKbAt(const void *p)
 
 TEST(LargeBlocks, LargeBlocksGetHugePagesWhereTheSystemGivesThemOnRequest)
 {
-#ifdef TW_SANITIZED
-    GTEST_SKIP() << "the sanitizer's own operator new is kept";
+#if !TW_LARGE_BLOCKS_ADVISED
+    GTEST_SKIP() << "this build keeps the standard operator new";
 #endif
     const std::string mode = hugePageMode();
     if (mode != "madvise" && mode != "always")
@@ -82,8 +75,8 @@ TEST(LargeBlocks, LargeBlocksGetHugePagesWhereTheSystemGivesThemOnRequest)
 
 TEST(LargeBlocks, SizesThatCannotBeHadFailAsTheStandardSays)
 {
-#ifdef TW_SANITIZED
-    GTEST_SKIP() << "the sanitizer stops the program on such a size";
+#if !TW_LARGE_BLOCKS_ADVISED
+    GTEST_SKIP() << "this build keeps the standard operator new (a sanitizer stops the program on such a size)";
 #endif
     volatile std::size_t impossible = SIZE_MAX / 2;
 
