@@ -257,9 +257,8 @@ QWidget *PropSheet::createPublishPage()
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     m_cboSecurity = named(new QComboBox(remote), "cboSecurity");
-    m_cboSecurity->addItem(QStringLiteral("FTP (not encrypted)"), int(Settings::FtpSecurity::Plain));
-    m_cboSecurity->addItem(QStringLiteral("FTP with TLS (explicit, required)"), int(Settings::FtpSecurity::ExplicitTls));
-    m_cboSecurity->addItem(QStringLiteral("SFTP"), int(Settings::FtpSecurity::Sftp));
+    for (const UploadProtocolInfo &protocol : uploadProtocols())
+        m_cboSecurity->addItem(QString::fromLatin1(protocol.label), int(protocol.id));
     m_txtPort = named(new QLineEdit(remote), "txtPort");
     m_txtPort->setPlaceholderText(QStringLiteral("default"));
     m_txtPort->setMaxLength(5);

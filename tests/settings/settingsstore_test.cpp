@@ -33,7 +33,7 @@ protected:
         s.userId = QString(); // no password: the secret service is tested on its own
         s.host = QString();
         s.alternateDirectory = QStringLiteral("www");
-        s.ftpSecurity = Settings::FtpSecurity::ExplicitTls;
+        s.ftpSecurity = Settings::FtpSecurity::FtpsExplicit;
         s.ftpPort = 2121;
         s.ftpPassive = false;
         s.associations = QStringLiteral("htm,html,shtml");
