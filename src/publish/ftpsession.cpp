@@ -43,15 +43,6 @@ bool hasControl(const QString &text)
     return false;
 }
 
-// A path in an SFTP command, quoted so that spaces and quotes stay part of it.
-QString sftpPath(const QString &path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    p.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + p + QLatin1Char('"');
-}
-
 // The key type an SSH public key blob starts with ("ssh-ed25519", "ecdsa-sha2-nistp256", ...);
 // empty when the blob is not one.
 QString keyTypeOf(const QByteArray &key)
@@ -265,8 +256,167 @@ struct FtpSession::Curl
     }
 };
 
+// What differs between the protocol families: how a connection is set up, how a path is written in
+// a URL, and the commands the session sends. One class per family, chosen from the protocol table.
+class FtpSession::Family
+{
+public:
+    virtual ~Family() = default;
+    static std::unique_ptr<Family> of(UploadProtocol protocol);
+
+    // The family's options on a fresh request, its peer checks included.
+    virtual void configure(const FtpSession &session, CURL *easy) const = 0;
+    // What stands in a URL (after "scheme://host/") for the leading "/" of an absolute remote path.
+    virtual QString rootInUrl() const = 0;
+    // Whether a directory is shown to exist without reading its listing.
+    virtual bool directoryProbeHasNoBody() const = 0;
+    // The URL path requests of commands only are sent to.
+    virtual QString commandBase(const QString &cwd) const = 0;
+    // Commands with absolute paths; "optional" ones may fail without failing the request.
+    virtual QString makeDirectory(const QString &path, bool optional) const = 0;
+    virtual QStringList rename(const QString &from, const QString &to) const = 0;
+    virtual QString remove(const QString &path, bool optional) const = 0;
+    // Listing commands to try in turn for every name of a directory, hidden ones too; empty: the
+    // family's plain listing.
+    virtual QStringList listingCommands() const = 0;
+    // Why the peer was not accepted, in words.
+    virtual QString peerProblem(const FtpSession &session) const = 0;
+};
+
+// FTP, plain or over TLS.
+class FtpSession::FtpFamily final : public FtpSession::Family
+{
+public:
+    void configure(const FtpSession &session, CURL *e) const override
+    {
+        const FtpServer &server = session.m_server;
+        curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        // The data connection goes to the server the session logged in to, whatever address a
+        // passive reply names: a reply must not send the files, or a connection, anywhere else.
+        curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+        if (!server.passive)
+            curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+        if (!uploadProtocol(server.security).tls)
+            return;
+        // TLS on the control and the data connection, or nothing is sent: without it the password
+        // would cross the network in the clear.
+        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        // A remembered certificate is the server's identity whatever name it was made out to.
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, session.m_pinnedCertificate.isEmpty() ? 2L : 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Curl::onSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, session.m_curl.get());
+        // The variables that name other trusted authorities, as command-line tools honour them.
+        QString caFile = server.caFile;
+        if (caFile.isEmpty())
+            caFile = qEnvironmentVariable("SSL_CERT_FILE", qEnvironmentVariable("CURL_CA_BUNDLE"));
+        if (!caFile.isEmpty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+        if (server.caFile.isEmpty() && qEnvironmentVariableIsSet("SSL_CERT_DIR"))
+            curl_easy_setopt(e, CURLOPT_CAPATH, QFile::encodeName(qEnvironmentVariable("SSL_CERT_DIR")).constData());
+    }
+    // Without "%2F" the path would be taken from the login directory.
+    QString rootInUrl() const override { return QStringLiteral("%2F"); }
+    bool directoryProbeHasNoBody() const override { return true; }
+    // The current directory's address keeps the connection where the files go.
+    QString commandBase(const QString &cwd) const override
+    {
+        return cwd == QLatin1String("/") ? cwd : cwd + QLatin1Char('/');
+    }
+    QString makeDirectory(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*MKD ") : QStringLiteral("MKD ")) + path;
+    }
+    QStringList rename(const QString &from, const QString &to) const override
+    {
+        return {QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to};
+    }
+    QString remove(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*DELE ") : QStringLiteral("DELE ")) + path;
+    }
+    // Some servers hide names starting with a dot unless asked with "-a"; one that does not know
+    // it gets the plain listing.
+    QStringList listingCommands() const override { return {QStringLiteral("NLST -a"), QString()}; }
+    QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
+};
+
+// SFTP.
+class FtpSession::SshFamily final : public FtpSession::Family
+{
+public:
+    void configure(const FtpSession &session, CURL *e) const override
+    {
+        curl_easy_setopt(e, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
+        curl_easy_setopt(e, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(session.knownHostsFile()).constData());
+        curl_easy_setopt(e, CURLOPT_SSH_KEYFUNCTION, &Curl::onHostKey);
+        curl_easy_setopt(e, CURLOPT_SSH_KEYDATA, session.m_curl.get());
+    }
+    // An SFTP path is absolute as it stands.
+    QString rootInUrl() const override { return QString(); }
+    // Only reading a directory shows that it exists; its listing is dropped.
+    bool directoryProbeHasNoBody() const override { return false; }
+    QString commandBase(const QString &) const override { return QString(); }
+    QString makeDirectory(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*mkdir ") : QStringLiteral("mkdir ")) + quoted(path);
+    }
+    // A rename never replaces a file here: the caller moves an old copy aside first.
+    QStringList rename(const QString &from, const QString &to) const override
+    {
+        return {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)};
+    }
+    QString remove(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*rm ") : QStringLiteral("rm ")) + quoted(path);
+    }
+    QStringList listingCommands() const override { return {QString()}; }
+    QString peerProblem(const FtpSession &session) const override
+    {
+        const QString host = session.m_server.host;
+        switch (session.m_hostKey) {
+        case HostKey::Changed:
+            return QStringLiteral("The host key of %1 (%2) is not the one remembered in %3: another machine may be "
+                                  "posing as the server. The password was not sent. If the server's key was really "
+                                  "replaced, remove the old key from that file.")
+                .arg(host, session.m_hostKeyText, QDir::toNativeSeparators(session.knownHostsFile()));
+        case HostKey::Declined:
+            return QStringLiteral("The host key of %1 was not trusted; the password was not sent.").arg(host);
+        case HostKey::Unknown:
+            return QStringLiteral("The host key of %1 (%2) is not known; the password was not sent. Check the key "
+                                  "with the server's administrator and trust it from the publisher window.")
+                .arg(host, session.m_hostKeyText);
+        default:
+            return QStringLiteral("The host key of %1 could not be checked; the password was not sent.").arg(host);
+        }
+    }
+
+private:
+    // A path in an SFTP command, quoted so that spaces and quotes stay part of it.
+    static QString quoted(const QString &path)
+    {
+        QString p = path;
+        p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        p.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + p + QLatin1Char('"');
+    }
+};
+
+std::unique_ptr<FtpSession::Family> FtpSession::Family::of(UploadProtocol protocol)
+{
+    switch (uploadProtocol(protocol).family) {
+    case UploadProtocolInfo::Family::Ssh:
+        return std::make_unique<SshFamily>();
+    case UploadProtocolInfo::Family::Ftp:
+        break;
+    }
+    return std::make_unique<FtpFamily>();
+}
+
 FtpSession::FtpSession()
-    : m_sockets(std::make_unique<Sockets>())
+    : m_family(Family::of(UploadProtocol::Ftp))
+    , m_sockets(std::make_unique<Sockets>())
 {
     initialiseCurl();
 }
@@ -387,7 +537,6 @@ void FtpSession::cancel()
 
 QString FtpSession::url(const QString &path) const
 {
-    const bool sftp = this->sftp();
     QString host = m_server.host;
     if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
@@ -397,15 +546,9 @@ QString FtpSession::url(const QString &path) const
     u += QLatin1Char('/');
     if (path.isEmpty())
         return u;
-    // An absolute path: "%2F" keeps the leading slash of the remote path itself. An SFTP path is
-    // absolute as it stands.
-    QString rest = path;
-    if (rest.startsWith(QLatin1Char('/'))) {
-        rest.remove(0, 1);
-        if (!sftp)
-            u += QStringLiteral("%2F");
-    }
-    return u + QString::fromLatin1(QUrl::toPercentEncoding(rest, "/"));
+    if (!path.startsWith(QLatin1Char('/')))
+        return u + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    return u + m_family->rootInUrl() + QString::fromLatin1(QUrl::toPercentEncoding(path.mid(1), "/"));
 }
 
 QString FtpSession::absolute(const QString &directory) const
@@ -457,39 +600,7 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
-    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    // The data connection goes to the server the session logged in to, whatever address a passive
-    // reply names: a reply must not send the files, or a connection, anywhere else.
-    curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    if (!m_server.passive)
-        curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
-    if (uploadProtocol(m_server.security).tls) {
-        // TLS on the control and the data connection, or nothing is sent: without it the
-        // password would cross the network in the clear.
-        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-    }
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    // A remembered certificate is the server's identity whatever name it was made out to.
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, m_pinnedCertificate.isEmpty() ? 2L : 0L);
-    if (uploadProtocol(m_server.security).tls) {
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Curl::onSslContext);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, m_curl.get());
-    }
-    // The variables that name other trusted authorities, as command-line tools honour them.
-    QString caFile = m_server.caFile;
-    if (caFile.isEmpty())
-        caFile = qEnvironmentVariable("SSL_CERT_FILE", qEnvironmentVariable("CURL_CA_BUNDLE"));
-    if (!caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
-    if (m_server.caFile.isEmpty() && qEnvironmentVariableIsSet("SSL_CERT_DIR"))
-        curl_easy_setopt(e, CURLOPT_CAPATH, QFile::encodeName(qEnvironmentVariable("SSL_CERT_DIR")).constData());
-    if (sftp()) {
-        curl_easy_setopt(e, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
-        curl_easy_setopt(e, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(knownHostsFile()).constData());
-        curl_easy_setopt(e, CURLOPT_SSH_KEYFUNCTION, &Curl::onHostKey);
-        curl_easy_setopt(e, CURLOPT_SSH_KEYDATA, m_curl.get());
-    }
+    m_family->configure(*this, e);
 }
 
 int FtpSession::run()
@@ -573,23 +684,7 @@ QString FtpSession::describe(int code) const
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("%1 does not offer FTP over TLS; the password was not sent.").arg(host);
     case CURLE_PEER_FAILED_VERIFICATION:
-        if (!sftp())
-            return certificateProblem();
-        switch (m_hostKey) {
-        case HostKey::Changed:
-            return QStringLiteral("The host key of %1 (%2) is not the one remembered in %3: another machine may be "
-                                  "posing as the server. The password was not sent. If the server's key was really "
-                                  "replaced, remove the old key from that file.")
-                .arg(host, m_hostKeyText, QDir::toNativeSeparators(knownHostsFile()));
-        case HostKey::Declined:
-            return QStringLiteral("The host key of %1 was not trusted; the password was not sent.").arg(host);
-        case HostKey::Unknown:
-            return QStringLiteral("The host key of %1 (%2) is not known; the password was not sent. Check the key "
-                                  "with the server's administrator and trust it from the publisher window.")
-                .arg(host, m_hostKeyText);
-        default:
-            return QStringLiteral("The host key of %1 could not be checked; the password was not sent.").arg(host);
-        }
+        return m_family->peerProblem(*this);
     case CURLE_SSL_CONNECT_ERROR:
         if (m_certificate == Certificate::Changed || m_certificate == Certificate::Unknown
             || m_certificate == Certificate::Declined)
@@ -636,6 +731,7 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
     m_open = false;
     m_cancelled = false;
     m_server = server;
+    m_family = Family::of(server.security);
     m_cwd.clear();
     if (hasControl(server.user) || hasControl(server.password) || hasControl(server.host)) {
         m_error = QStringLiteral("The host, user name or password holds a control character.");
@@ -712,8 +808,7 @@ bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
         return false;
     const QString target = absolute(directory);
     reset();
-    // Over SFTP only reading the directory shows that it exists; its listing is dropped.
-    if (!sftp())
+    if (m_family->directoryProbeHasNoBody())
         curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(target == QLatin1String("/") ? target : target + QLatin1Char('/'), response) != CURLE_OK)
         return false;
@@ -733,7 +828,7 @@ bool FtpSession::CreateDirectory(const QString &directory, QString *response)
     QStringList commands;
     for (const QString &part : parts) {
         level += QLatin1Char('/') + part;
-        commands << (sftp() ? QStringLiteral("*mkdir ") + sftpPath(level) : QStringLiteral("*MKD ") + level);
+        commands << m_family->makeDirectory(level, true);
     }
     reset();
     SList quote;
@@ -771,24 +866,19 @@ bool FtpSession::quote(const QStringList &commands)
         list.append(command);
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, list.list);
-    // Over FTP the current directory's address keeps the connection where the files go.
-    return perform(sftp() ? QString() : m_cwd + QLatin1Char('/'), nullptr) == CURLE_OK;
+    return perform(m_family->commandBase(m_cwd), nullptr) == CURLE_OK;
 }
 
 bool FtpSession::rename(const QString &from, const QString &to)
 {
-    if (sftp())
-        return quote({QStringLiteral("rename ") + sftpPath(remotePath(from)) + QLatin1Char(' ')
-                      + sftpPath(remotePath(to))});
-    return quote({QStringLiteral("RNFR ") + remotePath(from), QStringLiteral("RNTO ") + remotePath(to)});
+    return quote(m_family->rename(remotePath(from), remotePath(to)));
 }
 
 bool FtpSession::remove(const QString &name)
 {
     // A clean-up: its failure is not the operation's, so the reason already given stays.
     const QString error = m_error;
-    const bool ok = quote({sftp() ? QStringLiteral("rm ") + sftpPath(remotePath(name))
-                                  : QStringLiteral("DELE ") + remotePath(name)});
+    const bool ok = quote({m_family->remove(remotePath(name), false)});
     m_error = error;
     return ok;
 }
@@ -926,17 +1016,14 @@ QStringList FtpSession::RemoveLeftovers()
     QStringList handled;
     if (!m_open || m_cancelled)
         return handled;
-    // Names starting with a dot are hidden from a plain listing by some servers: "-a" asks for
-    // them, and a server that does not know it gets the plain listing.
     QByteArray listing;
-    for (const bool all : {true, false}) {
-        if (sftp() && all)
-            continue;
+    for (const QString &command : m_family->listingCommands()) {
         reset();
         m_curl->collect = true;
         curl_easy_setopt(m_curl->easy, CURLOPT_DIRLISTONLY, 1L);
-        if (all)
-            curl_easy_setopt(m_curl->easy, CURLOPT_CUSTOMREQUEST, "NLST -a");
+        const QByteArray request = command.toLatin1();
+        if (!command.isEmpty())
+            curl_easy_setopt(m_curl->easy, CURLOPT_CUSTOMREQUEST, request.constData());
         if (perform(m_cwd == QLatin1String("/") ? m_cwd : m_cwd + QLatin1Char('/'), nullptr) == CURLE_OK) {
             listing = m_curl->body;
             break;
@@ -992,7 +1079,7 @@ void FtpSession::removeAbandoned()
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     SList quote;
     for (const QString &path : std::as_const(m_abandoned))
-        quote.append(sftp() ? QStringLiteral("*rm ") + sftpPath(path) : QStringLiteral("*DELE ") + path);
+        quote.append(m_family->remove(path, true));
     curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
     const QString error = m_error;
     perform(QString(), nullptr);

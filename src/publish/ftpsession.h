@@ -121,7 +121,6 @@ private:
     // Whether a directory command may go to the server: connected, and no control character in
     // `directory` (it would end the command early). Otherwise sets the error and clears `response`.
     bool mayUseDirectory(const QString &directory, QString *response);
-    bool sftp() const { return uploadProtocol(m_server.security).family == UploadProtocolInfo::Family::Ssh; }
     QString knownHostsFile() const;
     // Decides on a server's SFTP host key; the answer is one of libcurl's CURLKHSTAT values.
     int checkHostKey(const QByteArray &key, bool known, bool changed);
@@ -148,6 +147,10 @@ private:
     void finish(QString *response);
     void removeAbandoned();
 
+    class Family;
+    class FtpFamily;
+    class SshFamily;
+    std::unique_ptr<Family> m_family;
     std::unique_ptr<Sockets> m_sockets; // outlives every handle: cancel() reaches it from any thread
     std::unique_ptr<Curl> m_curl;
     FtpServer m_server;
