@@ -130,9 +130,10 @@ struct FtpSession::Curl
     QByteArray partialLine;
     QByteArray lastLine;
 
-    // The file being sent.
+    // The file being sent, and the digest of what of it went out.
     QFile *file = nullptr;
     qint64 total = 0;
+    QCryptographicHash digest{QCryptographicHash::Sha256};
     // What a listing brings, when wanted.
     bool collect = false;
     QByteArray body;
@@ -178,7 +179,10 @@ struct FtpSession::Curl
     {
         auto *c = static_cast<Curl *>(self);
         const qint64 n = c->file->read(buffer, qint64(size * count));
-        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+        if (n < 0)
+            return CURL_READFUNC_ABORT;
+        c->digest.addData(QByteArrayView(buffer, n));
+        return size_t(n);
     }
 
     // FTP over TLS: a certificate no trusted authority vouches for is checked against the
@@ -916,6 +920,7 @@ bool FtpSession::sendFile(QFile &file, const QString &name, QString *response)
     reset();
     m_curl->file = &file;
     m_curl->total = file.size();
+    m_curl->digest.reset();
     CURL *e = m_curl->easy;
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
@@ -929,6 +934,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
 {
     m_sentDirectly = false;
     m_lastUpload = RemoteFile();
+    m_lastDigest.clear();
     if (response)
         response->clear();
     if (!m_open || m_cancelled) {
@@ -960,6 +966,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
             return false;
         }
         m_lastUpload = stored;
+        m_lastDigest = m_curl->digest.result();
         return true;
     };
     // What a failed attempt left under `name` goes, now or, after a cancel, when the session closes.

@@ -74,8 +74,10 @@ public:
     // What the server holds under `name` in the current directory. False when it could not be asked
     // (not connected, cancelled, a broken connection); a missing file is a success with !exists.
     bool Stat(const QString &name, RemoteFile *file);
-    // Size and time of the file the last successful UploadFile left on the server.
+    // Size and time of the file the last successful UploadFile left on the server, and the SHA-256
+    // of the bytes it sent (taken as they went out, so the file is read once).
     RemoteFile lastUpload() const { return m_lastUpload; }
+    QByteArray lastDigest() const { return m_lastDigest; }
     // Removes from the current directory what an interrupted upload of ours left there: temporary
     // files, and old copies moved aside (put back under their name when it is missing). Only names
     // of the program's own temporary forms are touched. Returns the names dealt with.
@@ -164,6 +166,7 @@ private:
     bool m_open = false;
     bool m_sentDirectly = false;
     RemoteFile m_lastUpload;
+    QByteArray m_lastDigest;
     enum class Certificate { Unchecked, Trusted, Unknown, Declined, Changed, NotRemembered };
     Certificate m_certificate = Certificate::Unchecked;
     QByteArray m_pinnedCertificate; // the remembered fingerprint of this server's certificate

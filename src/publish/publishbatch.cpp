@@ -3,7 +3,10 @@
 #include "publishmemory.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
+
+#include <thread>
 
 namespace tw {
 
@@ -85,7 +88,17 @@ QString PublishBatch::summary(int selected) const
 
 void PublishBatch::cancel()
 {
+    m_cancelled = true;
     m_session.cancel();
+    std::lock_guard lock(m_sessionsMutex);
+    for (FtpSession *session : m_extraSessions)
+        session->cancel();
+}
+
+void PublishBatch::say(const QString &text)
+{
+    std::lock_guard lock(m_reportMutex);
+    emit statusChanged(text);
 }
 
 bool PublishBatch::isRunning() const
@@ -114,17 +127,22 @@ PublishBatch::Outcome PublishBatch::finish(Outcome outcome)
     return outcome;
 }
 
-bool PublishBatch::mayReplace(const QString &memoryTarget, const QString &name, bool *skipAll)
+bool PublishBatch::mayReplace(FtpSession &session, const QString &memoryTarget, const QString &name)
 {
     if (!m_memory)
         return true;
-    const PublishMemory::Remote recorded = m_memory->remote(memoryTarget, name);
+    PublishMemory::Remote recorded;
+    {
+        std::lock_guard lock(m_reportMutex);
+        recorded = m_memory->remote(memoryTarget, name);
+    }
     if (!recorded.known())
         return true; // not sent from here with the server's side recorded
     FtpSession::RemoteFile now;
-    if (!m_session.Stat(name, &now) || !now.exists)
+    if (!session.Stat(name, &now) || !now.exists)
         return true; // gone from the server: nothing there to lose
     if (now.size < 0 && now.time < 0) {
+        std::lock_guard lock(m_reportMutex);
         if (!m_saidNoServerDates) {
             m_saidNoServerDates = true;
             emit statusChanged(QStringLiteral("The server does not tell sizes or dates: pages changed there cannot "
@@ -136,18 +154,84 @@ bool PublishBatch::mayReplace(const QString &memoryTarget, const QString &name, 
                       && (recorded.time < 0 || now.time < 0 || recorded.time == now.time);
     if (same)
         return true;
-    if (*skipAll)
+    std::lock_guard lock(m_askMutex);
+    if (m_skipAllChanged)
         return false;
     const Overwrite answer = confirmOverwrite ? confirmOverwrite(name) : Overwrite::Skip;
     if (answer == Overwrite::SkipAll)
-        *skipAll = true;
+        m_skipAllChanged = true;
     return answer == Overwrite::Overwrite;
+}
+
+// What the connections of one batch share while they send.
+struct PublishBatch::Sending
+{
+    const PublishJob &job;
+    QString memoryTarget;
+    std::atomic<int> next{0};
+    int done = 0; // under the report lock
+    // Per file, in the job's order, so the record reads the same whatever connection sent what.
+    enum class Result { Pending, Sent, Failed, Skipped, ChangedOnServer };
+    std::vector<Result> results;
+    std::vector<QString> reasons;
+};
+
+void PublishBatch::sendFiles(FtpSession &session, Sending &sending)
+{
+    const int total = int(sending.job.files.size());
+    auto settle = [&](int index, Sending::Result result, const QString &reason = QString()) {
+        std::lock_guard lock(m_reportMutex);
+        sending.results[size_t(index)] = result;
+        sending.reasons[size_t(index)] = reason;
+        emit batchProgress(++sending.done, total);
+    };
+    for (int index = sending.next++; index < total; index = sending.next++) {
+        const QString local = sending.job.files.at(index);
+        if (local.isEmpty()) {
+            // A sub folder of the Publish folder: only files are sent.
+            say(QStringLiteral("Skipping a folder entry: only files are uploaded..."));
+            settle(index, Sending::Result::Skipped);
+            continue;
+        }
+        const QString name = FtpSession::remoteNameOf(local);
+        if (m_cancelled || session.cancelled()) {
+            settle(index, Sending::Result::Failed, QStringLiteral("Cancelled."));
+            continue;
+        }
+        if (!mayReplace(session, sending.memoryTarget, name)) {
+            say(name + QStringLiteral(" was changed on the server; left as it is there..."));
+            settle(index, Sending::Result::ChangedOnServer);
+            continue;
+        }
+        QString response;
+        say(QStringLiteral("Uploading ") + name + QStringLiteral("...."));
+        if (&session == &m_session)
+            emit fileProgress(0, 0);
+        if (!session.UploadFile(name, local, &response)) {
+            say(QStringLiteral("Transfer Failed! Trying next file..."));
+            settle(index, Sending::Result::Failed, session.errorText());
+            continue;
+        }
+        if (m_memory) {
+            const FtpSession::RemoteFile stored = session.lastUpload();
+            std::lock_guard lock(m_reportMutex);
+            m_memory->remember(sending.memoryTarget, name,
+                               {QFileInfo(local).size(), session.lastDigest().toHex()}, {stored.size, stored.time});
+        }
+        if (session.sentDirectly())
+            say(QStringLiteral("The server refused to rename the temporary file; ") + name
+                + QStringLiteral(" was sent directly under its name..."));
+        say(QStringLiteral("Transfer succeded..."));
+        settle(index, Sending::Result::Sent);
+    }
 }
 
 PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
 {
     m_sent = m_skipped = 0;
+    m_cancelled = false;
     m_saidNoServerDates = false;
+    m_skipAllChanged = false;
     m_failures.clear();
     m_changedOnServer.clear();
     m_sentFiles.clear();
@@ -212,56 +296,57 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     const QStringList leftovers = m_session.RemoveLeftovers();
     if (!leftovers.isEmpty())
         emit statusChanged(QStringLiteral("Removed what an interrupted upload left: ") + leftovers.join(QStringLiteral(", ")));
-    const QString memoryTarget = PublishMemory::target(job.server, job.remoteDirectory);
+
+    Sending sending{job, PublishMemory::target(job.server, job.remoteDirectory)};
     const int total = int(job.files.size());
-    int done = 0;
-    bool skipAllChanged = false;
-    emit batchProgress(done, total);
-    for (const QString &local : job.files) {
-        if (local.isEmpty()) {
-            // A sub folder of the Publish folder: only files are sent.
-            emit statusChanged(QStringLiteral("Skipping a folder entry: only files are uploaded..."));
-            ++m_skipped;
-            emit batchProgress(++done, total);
-            continue;
-        }
-        const QString name = FtpSession::remoteNameOf(local);
-        if (m_session.cancelled()) {
-            m_failures << Failure{local, QStringLiteral("Cancelled.")};
-            emit batchProgress(++done, total);
-            continue;
-        }
-        if (!mayReplace(memoryTarget, name, &skipAllChanged)) {
-            emit statusChanged(name + QStringLiteral(" was changed on the server; left as it is there..."));
-            m_changedOnServer << local;
-            emit batchProgress(++done, total);
-            continue;
-        }
-        emit statusChanged(QStringLiteral("Uploading ") + name + QStringLiteral("...."));
-        emit fileProgress(0, 0);
-        // Taken before sending: a file changed during its transfer then counts as changed next time.
-        PublishMemory::Fingerprint print;
-        const bool printed = m_memory && PublishMemory::fingerprint(local, &print);
-        if (m_session.UploadFile(name, local, &response)) {
-            if (printed) {
-                const FtpSession::RemoteFile stored = m_session.lastUpload();
-                m_memory->remember(memoryTarget, name, print, {stored.size, stored.time});
+    sending.results.assign(size_t(total), Sending::Result::Pending);
+    sending.reasons.assign(size_t(total), QString());
+    emit batchProgress(0, total);
+    // More connections send files side by side. They log in once the first one has settled the
+    // questions (host key, certificate, folder); one that cannot log in leaves its share to the others.
+    const QString directory = m_session.CurrentDirectory();
+    std::vector<std::thread> helpers;
+    const int connections = qMin(qBound(1, job.connections, 8), qMax(total, 1));
+    for (int i = 1; i < connections; ++i)
+        helpers.emplace_back([this, &job, &sending, directory] {
+            FtpSession session;
+            {
+                std::lock_guard lock(m_sessionsMutex);
+                m_extraSessions.push_back(&session);
             }
-            if (m_session.sentDirectly())
-                emit statusChanged(QStringLiteral("The server refused to rename the temporary file; ") + name
-                                   + QStringLiteral(" was sent directly under its name..."));
-            emit statusChanged(QStringLiteral("Transfer succeded..."));
+            QString response;
+            if (!m_cancelled && session.Connect(job.server, &response) && session.ChangeDirectory(directory, &response))
+                sendFiles(session, sending);
+            session.CloseSession(&response);
+            std::lock_guard lock(m_sessionsMutex);
+            std::erase(m_extraSessions, &session);
+        });
+    sendFiles(m_session, sending);
+    for (std::thread &helper : helpers)
+        helper.join();
+
+    for (int i = 0; i < total; ++i) {
+        const QString &local = job.files.at(i);
+        switch (sending.results[size_t(i)]) {
+        case Sending::Result::Sent:
             ++m_sent;
             m_sentFiles << local;
-        } else {
-            emit statusChanged(QStringLiteral("Transfer Failed! Trying next file..."));
-            m_failures << Failure{local, m_session.errorText()};
+            break;
+        case Sending::Result::Skipped:
+            ++m_skipped;
+            break;
+        case Sending::Result::ChangedOnServer:
+            m_changedOnServer << local;
+            break;
+        case Sending::Result::Failed:
+        case Sending::Result::Pending:
+            m_failures << Failure{local, sending.reasons[size_t(i)]};
+            break;
         }
-        emit batchProgress(++done, total);
     }
 
     emit statusChanged(QStringLiteral("Batch upload complete! Quitting..."));
-    const bool cancelled = m_session.cancelled();
+    const bool cancelled = m_cancelled || m_session.cancelled();
     m_session.CloseSession(&response);
     if (m_memory && m_sent > 0)
         m_memory->save();

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QThread;
 
@@ -18,6 +21,7 @@ struct PublishJob
     FtpServer server;
     QString remoteDirectory; // relative to the login directory
     QStringList files; // local paths in list order; an empty path is a folder entry
+    int connections = 1; // files sent at once, each over a connection of its own (1 to 8)
 };
 
 class PublishMemory;
@@ -92,11 +96,21 @@ signals:
     void finished(int outcome);
 
 private:
+    struct Sending;
     Outcome finish(Outcome outcome);
+    void say(const QString &text);
+    // Sends files of the job, taking each next one not yet taken, until none is left.
+    void sendFiles(FtpSession &session, Sending &sending);
     // Whether the remote file may be replaced: not sent by us, unchanged since, or the user says so.
-    bool mayReplace(const QString &memoryTarget, const QString &name, bool *skipAll);
+    bool mayReplace(FtpSession &session, const QString &memoryTarget, const QString &name);
 
     FtpSession m_session;
+    std::mutex m_sessionsMutex;
+    std::vector<FtpSession *> m_extraSessions; // the connections beside m_session, while they send
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_reportMutex; // one report at a time, in order, whichever connection makes it
+    std::mutex m_askMutex; // one question at a time
+    bool m_skipAllChanged = false;
     PublishMemory *m_memory = nullptr;
     QThread *m_thread = nullptr;
     int m_sent = 0;

@@ -117,6 +117,7 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
     PublishJob job;
     job.server = serverFromSettings(settings);
     job.remoteDirectory = settings.alternateDirectory;
+    job.connections = settings.simultaneousUploads;
     job.files = files;
     const PublishBatch::Outcome outcome = batch.run(job);
     const qsizetype selected = std::count_if(files.cbegin(), files.cend(), [](const QString &f) { return !f.isEmpty(); });

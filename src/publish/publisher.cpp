@@ -216,6 +216,7 @@ void Publisher::Publish()
     PublishJob job;
     job.server = serverFromSettings(*m_settings);
     job.remoteDirectory = m_settings->alternateDirectory;
+    job.connections = m_settings->simultaneousUploads;
     // Selected items, first to last in list order.
     for (int row = 0; row < m_model.rowCount(); ++row)
         if (m_list->selectionModel()->isSelected(m_model.index(row, 0)))

@@ -48,6 +48,10 @@ struct Settings
     FtpSecurity ftpSecurity = UploadProtocol::Ftp;
     int ftpPort = 0;
     bool ftpPassive = true;
+    // "Simultaneous Uploads": files sent at once, each over a connection of its own.
+    static constexpr int kMinUploads = 1;
+    static constexpr int kMaxUploads = 8;
+    int simultaneousUploads = 2;
     // "\file"
     QString associations;
     QString lastDir;

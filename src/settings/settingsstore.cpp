@@ -120,6 +120,8 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir, Passwor
         s.ftpSecurity = securityOf(RegGetString(kRemote, QStringLiteral("Security")), d.ftpSecurity);
         s.ftpPort = int(n(kRemote, "Port", d.ftpPort, 0, 65535));
         s.ftpPassive = b(kRemote, "Passive", d.ftpPassive);
+        s.simultaneousUploads = int(n(kRemote, "Simultaneous Uploads", d.simultaneousUploads, Settings::kMinUploads,
+                                      Settings::kMaxUploads));
         s.password.clear();
         if (password == Password::Load)
             LoadPassword(s);
@@ -271,6 +273,7 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     batch.setString(kRemote, QStringLiteral("Security"), securityText(s.ftpSecurity));
     batch.setString(kRemote, QStringLiteral("Port"), s.ftpPort > 0 ? num(s.ftpPort) : QString());
     batch.setString(kRemote, QStringLiteral("Passive"), boolText(s.ftpPassive));
+    batch.setString(kRemote, QStringLiteral("Simultaneous Uploads"), num(s.simultaneousUploads));
     return batch.commit(errorString);
 }
 
