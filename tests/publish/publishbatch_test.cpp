@@ -202,6 +202,41 @@ TEST_F(PublishBatchTest, TheSummaryNamesWhatWasNotSent)
     EXPECT_FALSE(batch.failures()[0].reason.isEmpty());
 }
 
+// Several connections share the files: each arrives whole once, the record lists them in the job's
+// order, and what was sent is remembered.
+TEST_F(PublishBatchTest, SeveralConnectionsSendEveryFileOnce)
+{
+    ASSERT_TRUE(startServer());
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    PublishMemory memory(path(QStringLiteral("published.dat")));
+    batch.setMemory(&memory);
+    QStringList files;
+    QList<QByteArray> contents;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray bytes(1000 + i * 997, char(i));
+        bytes += "\r\n" + QByteArray::number(i);
+        contents << bytes;
+        files << writeFile(QStringLiteral("site/f%1.bin").arg(i), bytes);
+    }
+    files.insert(7, QString()); // a folder entry among them
+    PublishJob j = job(files);
+    j.connections = 4;
+    EXPECT_EQ(batch.run(j), PublishBatch::Completed);
+    EXPECT_EQ(batch.sentCount(), 40);
+    EXPECT_EQ(batch.skippedCount(), 1);
+    EXPECT_EQ(batch.failedCount(), 0);
+    QStringList sent = files;
+    sent.removeAll(QString());
+    EXPECT_EQ(batch.sentFiles(), sent);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(served(QStringLiteral("f%1.bin").arg(i)), contents[i]) << i;
+    EXPECT_EQ(ftp.log().count(QStringLiteral("CONNECT")), 4);
+    EXPECT_EQ(statuses.count(QStringLiteral("Transfer succeded...")), 40);
+    for (const QString &f : sent)
+        EXPECT_FALSE(memory.changed(PublishMemory::target(j.server, j.remoteDirectory), f)) << f.toStdString();
+    EXPECT_EQ(ftp.files().filter(QStringLiteral(".twpart")), QStringList());
+}
+
 TEST_F(PublishBatchTest, NothingSelectedStillCompletes)
 {
     ASSERT_TRUE(startServer());

@@ -5,6 +5,7 @@
 #include "projects/projectcommands.h"
 #include "projects/projectstore.h"
 #include "projects/projecttree.h"
+#include "publish/ftpsession.h"
 #include "publish/publishcommand.h"
 #include "settings/settings.h"
 #include "settings/settingsstore.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSettings>
 #include <QTextStream>
 
@@ -30,6 +33,7 @@ protected:
         s.host = QStringLiteral("127.0.0.1");
         s.userId = QString::fromLatin1(FtpTestServer::kUser);
         s.ftpPort = port;
+        s.simultaneousUploads = 1; // one connection keeps the steps in order
         ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
     }
     void storeProject(const QString &name, const QStringList &files)
@@ -202,6 +206,35 @@ TEST_F(PublishCommandTest, RemoteValuesAloneAreEnough)
     file.close();
     EXPECT_EQ(run(QStringLiteral("My Site"), false, QByteArray(FtpTestServer::kPassword) + "\n"), 0) << err.toStdString();
     EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("www/index.html")});
+}
+
+// Nobody is there to check a certificate no authority vouches for: it is refused before the login
+// and its fingerprint printed, so it can be compared and trusted from the window.
+TEST_F(PublishCommandTest, AnUnknownCertificateIsRefusedWithItsFingerprint)
+{
+    QTemporaryDir certDir;
+    const QString pem = QDir(certDir.path()).filePath(QStringLiteral("server.pem"));
+    QString why;
+    ASSERT_TRUE(FtpTestServer::makeCertificate(pem, &why)) << why.toStdString();
+    ASSERT_TRUE(ftp.start({QStringLiteral("--tls"), pem}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    Settings s;
+    SettingsStore::LoadSettings(s, AppPaths::dataDir(), SettingsStore::Password::Later);
+    s.ftpSecurity = UploadProtocol::FtpsExplicit;
+    ASSERT_TRUE(SettingsStore::SaveSettings(s, WindowSettings(), QString()));
+    storeProject(QStringLiteral("My Site"), {writeFile(QStringLiteral("site/index.html"), "<p>home</p>")});
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, QByteArray(FtpTestServer::kPassword) + "\n"), 1);
+    QFile cert(pem + QStringLiteral(".crt"));
+    ASSERT_TRUE(cert.open(QIODevice::ReadOnly));
+    const QByteArray der = QByteArray::fromBase64(cert.readAll()
+                                                      .replace("-----BEGIN CERTIFICATE-----", "")
+                                                      .replace("-----END CERTIFICATE-----", "")
+                                                      .replace("\n", ""));
+    EXPECT_TRUE(err.contains(FtpSession::certificateFingerprint(der))) << err.toStdString();
+    EXPECT_TRUE(ftp.log().filter(QRegularExpression(QStringLiteral("^(USER|PASS)"))).isEmpty());
+    EXPECT_TRUE(ftp.files().isEmpty());
 }
 
 // The program itself, with no display at all: the password comes on standard input and is never echoed.
