@@ -7,7 +7,7 @@ libcurl4-openssl-dev libgl-dev libgtest-dev googletest
 xvfb xauth xdotool imagemagick fonts-dejavu-core
 dbus dbus-x11 gnome-keyring
 python3 python3-pyftpdlib python3-openssl openssl highlight time
-python3-asyncssh openssh-client
+python3-asyncssh openssh-client vsftpd openssh-server
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base"
 # `deps.sh bench`: also the peers the benchmarks measure the program beside, and a window manager.
