@@ -26,3 +26,10 @@ $SUDO apt-get update -qq
 $SUDO sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d'
 $SUDO apt-get install -y -qq $missing
 $SUDO rm -f /usr/sbin/policy-rc.d
+# The FTP and SSH servers are for the tests, which start their own: when installed here, they are
+# not enabled at boot either.
+for service in vsftpd:vsftpd openssh-server:ssh; do
+  case " $missing " in
+    *" ${service%%:*} "*) command -v systemctl >/dev/null && $SUDO systemctl disable --quiet "${service#*:}" 2>/dev/null || true ;;
+  esac
+done

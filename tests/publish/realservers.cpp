@@ -437,7 +437,10 @@ QString RealServer::writeVsftpdConfig(int port, int passiveFrom) const
                    "isolate_network=NO\n"
                    "xferlog_enable=YES\n"
                    "xferlog_std_format=NO\n"
-                   "log_ftp_protocol=YES\n";
+                   "log_ftp_protocol=YES\n"
+                   // A session a killed test left open ends on its own.
+                   "idle_session_timeout=60\n"
+                   "data_connection_timeout=60\n";
     c += "listen_port=" + QByteArray::number(port) + '\n';
     c += "pasv_min_port=" + QByteArray::number(passiveFrom) + '\n';
     c += "pasv_max_port=" + QByteArray::number(passiveFrom + 19) + '\n';
@@ -476,6 +479,7 @@ QString RealServer::writeSshdConfig(int port) const
                    "AllowAgentForwarding no\n"
                    "PermitTTY no\n"
                    "LogLevel VERBOSE\n"
+                   "LoginGraceTime 30\n"
                    "Subsystem sftp internal-sftp\n"
                    "ForceCommand internal-sftp\n";
     c += "Port " + QByteArray::number(port) + '\n';

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
 
 namespace tw::test {
 
@@ -104,5 +105,11 @@ private:
     QString m_knownHosts;
     QString m_emptyKnownHosts;
 };
+
+// Test names and messages show a server by its kind's name.
+inline void PrintTo(RealServer::Kind kind, std::ostream *out)
+{
+    *out << RealServer::kindName(kind);
+}
 
 } // namespace tw::test
