@@ -85,12 +85,6 @@ std::string shown(const QByteArray &bytes)
                                          << "\"";
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QByteArray sha256Of(const QString &path)
 {
     QFile f(path);
@@ -193,7 +187,7 @@ TEST_P(RealServerUpload, KeepsEveryFileByteForByte)
     EXPECT_EQ(batch.failedCount(), 0);
     for (const Page &page : pages) {
         SCOPED_TRACE(page.name.toStdString());
-        EXPECT_TRUE(sameBytes(readAll(QDir(remote).filePath(page.name)), page.bytes));
+        EXPECT_TRUE(sameBytes(readFile(QDir(remote).filePath(page.name)), page.bytes));
     }
     const QString largeCopy = QDir(remote).filePath(QStringLiteral("large.bin"));
     EXPECT_EQ(QFileInfo(largeCopy).size(), kLargeSize);
@@ -204,7 +198,7 @@ TEST_P(RealServerUpload, KeepsEveryFileByteForByte)
     job.files = QStringList{writeFile(QStringLiteral("site/index.html"), second)};
     ASSERT_EQ(batch.run(job), PublishBatch::Completed) << batch.connectError().toStdString();
     EXPECT_EQ(batch.failedCount(), 0);
-    EXPECT_TRUE(sameBytes(readAll(QDir(remote).filePath(QStringLiteral("index.html"))), second));
+    EXPECT_TRUE(sameBytes(readFile(QDir(remote).filePath(QStringLiteral("index.html"))), second));
 
     QStringList expected; // the large file was removed above, to spare the disk
     for (const Page &page : pages)

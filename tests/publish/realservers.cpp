@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace tw::test {
 namespace {
@@ -415,50 +416,54 @@ QString RealServer::writeVsftpdConfig(int port, int passiveFrom) const
 {
     const QString empty = work(QStringLiteral("empty"));
     QDir().mkpath(empty);
-    QByteArray c = "listen=YES\n"
-                   "listen_ipv6=NO\n"
-                   "listen_address=127.0.0.1\n"
-                   "background=NO\n"
-                   "anonymous_enable=NO\n"
-                   "local_enable=YES\n"
-                   "write_enable=YES\n"
-                   "local_umask=022\n"
-                   "port_enable=NO\n"
-                   "connect_from_port_20=NO\n"
-                   "pasv_enable=YES\n"
-                   "pasv_address=127.0.0.1\n"
-                   "pam_service_name=vsftpd\n"
-                   "userlist_enable=NO\n"
-                   "tcp_wrappers=NO\n"
-                   "dirmessage_enable=NO\n"
-                   // Namespaces and the system call filter are not available in every container.
-                   "seccomp_sandbox=NO\n"
-                   "isolate=NO\n"
-                   "isolate_network=NO\n"
-                   "xferlog_enable=YES\n"
-                   "xferlog_std_format=NO\n"
-                   "log_ftp_protocol=YES\n"
-                   // A session a killed test left open ends on its own.
-                   "idle_session_timeout=60\n"
-                   "data_connection_timeout=60\n";
-    c += "listen_port=" + QByteArray::number(port) + '\n';
-    c += "pasv_min_port=" + QByteArray::number(passiveFrom) + '\n';
-    c += "pasv_max_port=" + QByteArray::number(passiveFrom + 19) + '\n';
-    c += "secure_chroot_dir=" + QFile::encodeName(empty) + '\n';
-    c += "vsftpd_log_file=" + QFile::encodeName(work(QStringLiteral("log"))) + '\n';
+    QList<std::pair<QByteArray, QByteArray>> settings{
+        {"listen", "YES"},
+        {"listen_ipv6", "NO"},
+        {"listen_address", "127.0.0.1"},
+        {"listen_port", QByteArray::number(port)},
+        {"background", "NO"},
+        {"anonymous_enable", "NO"},
+        {"local_enable", "YES"},
+        {"write_enable", "YES"},
+        {"local_umask", "022"},
+        {"port_enable", "NO"},
+        {"connect_from_port_20", "NO"},
+        {"pasv_enable", "YES"},
+        {"pasv_address", "127.0.0.1"},
+        {"pasv_min_port", QByteArray::number(passiveFrom)},
+        {"pasv_max_port", QByteArray::number(passiveFrom + 19)},
+        {"pam_service_name", "vsftpd"},
+        {"userlist_enable", "NO"},
+        {"tcp_wrappers", "NO"},
+        {"dirmessage_enable", "NO"},
+        {"secure_chroot_dir", QFile::encodeName(empty)},
+        // Namespaces and the system call filter are not available in every container.
+        {"seccomp_sandbox", "NO"},
+        {"isolate", "NO"},
+        {"isolate_network", "NO"},
+        {"xferlog_enable", "YES"},
+        {"xferlog_std_format", "NO"},
+        {"log_ftp_protocol", "YES"},
+        {"vsftpd_log_file", QFile::encodeName(work(QStringLiteral("log")))},
+        // A session a killed test left open ends on its own.
+        {"idle_session_timeout", "60"},
+        {"data_connection_timeout", "60"},
+    };
     if (m_kind == Kind::FtpAscii)
-        c += "ascii_upload_enable=YES\nascii_download_enable=YES\n";
-    if (m_kind == Kind::FtpsTestCa || m_kind == Kind::FtpsSelfSigned) {
-        c += "ssl_enable=YES\n"
-             "force_local_logins_ssl=YES\n"
-             "force_local_data_ssl=YES\n"
-             "require_ssl_reuse=NO\n"
-             "ssl_ciphers=HIGH\n";
-        c += "rsa_cert_file=" + QFile::encodeName(m_certificate) + '\n';
-        c += "rsa_private_key_file=" + QFile::encodeName(m_key) + '\n';
-    }
+        settings += {{"ascii_upload_enable", "YES"}, {"ascii_download_enable", "YES"}};
+    if (m_kind == Kind::FtpsTestCa || m_kind == Kind::FtpsSelfSigned)
+        settings += {{"ssl_enable", "YES"},
+                     {"force_local_logins_ssl", "YES"},
+                     {"force_local_data_ssl", "YES"},
+                     {"require_ssl_reuse", "NO"},
+                     {"ssl_ciphers", "HIGH"},
+                     {"rsa_cert_file", QFile::encodeName(m_certificate)},
+                     {"rsa_private_key_file", QFile::encodeName(m_key)}};
+    QByteArray text;
+    for (const auto &[key, value] : settings)
+        text += key + '=' + value + '\n';
     const QString path = work(QStringLiteral("vsftpd.conf"));
-    writeText(path, c);
+    writeText(path, text);
     return path;
 }
 
