@@ -321,19 +321,22 @@ QString RealServer::unavailableReason(Kind kind)
 
 QString RealServer::work(const QString &name) const
 {
-    return QDir(m_work.path()).filePath(name);
+    return m_work ? QDir(m_work->path()).filePath(name) : QString();
 }
 
 bool RealServer::start(QString *why)
 {
-    if (!m_work.isValid()) {
-        *why = QStringLiteral("no temporary folder for the server");
-        return false;
-    }
-    chmod(QFile::encodeName(m_work.path()).constData(), 0755);
     m_login = ThrowawayLogin::get(why);
     if (!m_login)
         return false;
+    m_work = std::make_unique<QTemporaryDir>(
+        QDir(m_login->folder()).filePath(QLatin1String(kindName(m_kind)) + QStringLiteral("-XXXXXX")));
+    if (!m_work->isValid()) {
+        *why = QStringLiteral("no temporary folder for the server");
+        return false;
+    }
+    // The server reads its files as root; its unprivileged helpers need to pass through.
+    chmod(QFile::encodeName(m_work->path()).constData(), 0755);
     if (m_kind == Kind::FtpsTestCa || m_kind == Kind::FtpsSelfSigned) {
         if (!makeCertificates(why))
             return false;

@@ -26,6 +26,9 @@ public:
     QString password() const { return m_password; }
     // The login directory: every server starts a session there.
     QString home() const { return m_home; }
+    // The temporary folder holding the home; the servers keep their files there too, so that what a
+    // killed run leaves goes with its login.
+    QString folder() const { return m_dir->path(); }
     // A folder below the home that the login owns (made when missing); its full path.
     QString makeFolder(const QString &relative) const;
 
@@ -95,7 +98,7 @@ private:
 
     Kind m_kind;
     const ThrowawayLogin *m_login = nullptr;
-    QTemporaryDir m_work;
+    std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     QString m_caFile;
