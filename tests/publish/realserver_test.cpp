@@ -20,8 +20,11 @@ using Kind = RealServer::Kind;
 // The servers of one test suite, started when a test first needs them and stopped at its end.
 class RealServerTest : public TempHome
 {
+public:
+    static void stopServers() { s_servers.clear(); }
+
 protected:
-    static void TearDownTestSuite() { s_servers.clear(); }
+    static void TearDownTestSuite() { stopServers(); }
 
     // The running server of `kind`, started on first use; null (with a failure) when it did not
     // start. Check `RealServer::unavailableReason` first.
@@ -52,6 +55,18 @@ protected:
 private:
     static inline std::map<Kind, std::unique_ptr<RealServer>> s_servers;
 };
+
+// The servers and the login go before the application does: removing a login runs tools.
+class RealServerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        RealServerTest::stopServers();
+        ThrowawayLogin::release();
+    }
+};
+const auto *const s_environment = ::testing::AddGlobalTestEnvironment(new RealServerEnvironment);
 
 // Bytes shown for a failure message: printable ASCII as it is, everything else escaped.
 std::string shown(const QByteArray &bytes)

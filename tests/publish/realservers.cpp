@@ -191,18 +191,26 @@ QByteArray readText(const QString &path)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+std::unique_ptr<ThrowawayLogin> s_login;
+QString s_loginFailure; // why the login could not be made; not tried again
+} // namespace
+
 const ThrowawayLogin *ThrowawayLogin::get(QString *why)
 {
-    static std::unique_ptr<ThrowawayLogin> login;
-    static QString failure;
-    if (!login && failure.isEmpty()) {
+    if (!s_login && s_loginFailure.isEmpty()) {
         std::unique_ptr<ThrowawayLogin> made(new ThrowawayLogin);
-        if (made->create(&failure))
-            login = std::move(made);
+        if (made->create(&s_loginFailure))
+            s_login = std::move(made);
     }
-    if (!login)
-        *why = failure;
-    return login.get();
+    if (!s_login)
+        *why = s_loginFailure;
+    return s_login.get();
+}
+
+void ThrowawayLogin::release()
+{
+    s_login.reset();
 }
 
 bool ThrowawayLogin::create(QString *why)

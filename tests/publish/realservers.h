@@ -20,6 +20,8 @@ class ThrowawayLogin
 public:
     // The login of this process, made on first use; null (with the reason) when it cannot be made.
     static const ThrowawayLogin *get(QString *why);
+    // Removes the login now, while the application still runs; the next get() makes a new one.
+    static void release();
     ~ThrowawayLogin();
 
     QString name() const { return m_name; }
