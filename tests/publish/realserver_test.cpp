@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(, RealServerUpload,
                          });
 
 // A server the session cannot trust is left before the login: the user name and the password
-// never reach it, and nothing is written into the known hosts file.
+// never reach it, and nothing is written into the known hosts file. Trusted, the same server logs
+// the login, so its log would have shown one.
 TEST_F(RealServerTest, UntrustedServerNeverSeesTheLogin)
 {
     struct Row
@@ -247,17 +248,29 @@ TEST_F(RealServerTest, UntrustedServerNeverSeesTheLogin)
         SCOPED_TRACE(RealServer::kindName(row.kind));
         RealServer *server = serverOf(row.kind);
         ASSERT_TRUE(server);
-        const FtpServer settings = row.kind == Kind::Sftp ? server->serverWithUnknownHostKey() : server->server();
-        FtpSession session;
+        const FtpServer untrusted = row.kind == Kind::Sftp ? server->serverWithUnknownHostKey() : server->server();
+        FtpServer trusted = server->server();
+        if (row.kind == Kind::FtpsSelfSigned)
+            trusted.caFile = server->certificateFile();
         QString response;
-        EXPECT_FALSE(session.Connect(settings, &response));
-        EXPECT_FALSE(session.errorText().isEmpty());
-        session.CloseSession(&response);
-        const QString log = server->log();
+
+        const qsizetype logStart = server->log().size();
+        {
+            FtpSession session;
+            EXPECT_FALSE(session.Connect(untrusted, &response));
+            EXPECT_FALSE(session.errorText().isEmpty());
+            session.CloseSession(&response);
+        }
+        const QString log = server->log().mid(logStart);
         EXPECT_FALSE(log.contains(QLatin1String(row.loginMark))) << log.toStdString();
-        EXPECT_FALSE(log.contains(settings.password)) << log.toStdString();
-        if (!settings.knownHostsFile.isEmpty())
-            EXPECT_EQ(QFileInfo(settings.knownHostsFile).size(), 0);
+        EXPECT_FALSE(log.contains(untrusted.password)) << log.toStdString();
+        if (row.kind == Kind::Sftp)
+            EXPECT_EQ(QFileInfo(untrusted.knownHostsFile).size(), 0);
+
+        FtpSession session;
+        EXPECT_TRUE(session.Connect(trusted, &response)) << session.errorText().toStdString();
+        session.CloseSession(&response);
+        EXPECT_TRUE(server->log().mid(logStart).contains(QLatin1String(row.loginMark))) << server->log().toStdString();
     }
 }
 
