@@ -104,7 +104,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "connect failed: %s\n", qPrintable(session.errorText()));
             for (const QString &p : files) {
                 const QString name = QFileInfo(p).fileName();
-                if (!session.UploadFile(name, p, FtpSession::transferFor(name), &response))
+                if (!session.UploadFile(name, p, &response))
                     std::fprintf(stderr, "%s failed: %s\n", qPrintable(name), qPrintable(session.errorText()));
             }
             session.CloseSession(&response);

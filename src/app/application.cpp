@@ -36,6 +36,7 @@ int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
     options.passwordFromInput = cl.passwordStdin;
     options.dryRun = cl.dryRun;
     options.changedOnly = cl.changedOnly;
+    options.overwriteChanged = cl.overwriteChanged;
     return publishCommand(options, &input, out, err);
 }
 

@@ -24,7 +24,7 @@ bool listed(const char *const (&names)[N], const QByteArray &name)
     return false;
 }
 
-// --publish PROJECT [--password-stdin] [--dry-run] [--changed], the switches before or after the name.
+// --publish PROJECT [--password-stdin] [--dry-run] [--changed] [--overwrite-changed], the switches before or after the name.
 CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
 {
     cl.mode = CommandLine::Mode::Publish;
@@ -36,6 +36,8 @@ CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
             cl.dryRun = true;
         } else if (arg == "--changed") {
             cl.changedOnly = true;
+        } else if (arg == "--overwrite-changed") {
+            cl.overwriteChanged = true;
         } else if (!named && !(arg.startsWith("--") && arg.size() > 2)) {
             cl.publishProject = QString::fromUtf8(arg);
             named = true;
@@ -122,6 +124,7 @@ QString CommandLineUsage()
         "Usage: tagwright [OPTION...] [--] [FILE]\n"
         "       tagwright --export-rtf IN OUT\n"
         "       tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]\n"
+        "                           [--overwrite-changed]\n"
         "Edits FILE, a web page written by hand, as plain text, byte for byte.\n"
         "\n"
         "  --help                 show this help and exit\n"
@@ -135,6 +138,9 @@ QString CommandLineUsage()
         "                         of the secret service\n"
         "    --dry-run            list what would be sent, and send nothing\n"
         "    --changed            send only files new or changed since they were last sent there\n"
+        "    --overwrite-changed  replace pages that were changed on the server since they were\n"
+        "                         last sent from here (without it they are skipped, listed, and\n"
+        "                         the exit status is 1)\n"
         "  --                     end of the options: what follows is the file name, even when it\n"
         "                         starts with -\n"
         "\n"

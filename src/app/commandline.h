@@ -13,7 +13,7 @@ namespace tw {
 //   tagwright [--platform NAME | --style NAME | --reverse | ...] [--] [FILE]
 //   tagwright --export-rtf IN OUT
 //   tagwright --help | --version
-//   tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]
+//   tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed] [--overwrite-changed]
 //
 // Qt's options are recognised only in their double-dash spelling; a word with one dash is a file
 // name ("-reverse" is the file of that name). "--" ends the options. The words of the file name are
@@ -34,6 +34,7 @@ struct CommandLine
     bool passwordStdin = false;
     bool dryRun = false;
     bool changedOnly = false;
+    bool overwriteChanged = false;
     // Mode::Error: what was wrong, for standard error.
     QString error;
 };

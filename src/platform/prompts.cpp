@@ -85,7 +85,7 @@ int QtPrompts::messageBox(const QString &text, int style, const QString &caption
     for (const B &b : buttons)
         set |= b.button;
     box.setStandardButtons(set);
-    box.setDefaultButton(buttons.first().button);
+    box.setDefaultButton((style & DefaultButton2) && buttons.size() > 1 ? buttons.at(1).button : buttons.first().button);
     if (set & QMessageBox::Cancel)
         box.setEscapeButton(QMessageBox::Cancel);
     else if (set & QMessageBox::No)
@@ -95,6 +95,26 @@ int QtPrompts::messageBox(const QString &text, int style, const QString &caption
         if (b.button == clicked)
             return b.answer;
     return (set & QMessageBox::Cancel) ? Cancel : buttons.last().answer;
+}
+
+int QtPrompts::choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption)
+{
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QAbstractButton *> made;
+    for (const QString &label : buttons)
+        made << box.addButton(label, QMessageBox::AcceptRole);
+    if (made.isEmpty())
+        return -1;
+    if (defaultButton >= 0 && defaultButton < made.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(made.at(defaultButton)));
+    box.setEscapeButton(made.last());
+    box.exec();
+    const qsizetype pressed = made.indexOf(box.clickedButton());
+    return pressed >= 0 ? int(pressed) : int(made.size() - 1);
 }
 
 bool QtPrompts::inputBox(const QString &prompt, const QString &caption, const QString &defaultText,

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,13 +18,18 @@ public:
     // Button sets and icons, added together in `style`.
     enum Style {
         OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-        Critical = 16, Question = 32, Exclamation = 48, Information = 64
+        Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+        // The second button is the default one (Enter), for questions whose careful answer is No.
+        DefaultButton2 = 256
     };
 
     virtual ~Prompts() = default;
 
     // A caption left empty shows the program's title.
     virtual int messageBox(const QString &text, int style = OkOnly, const QString &caption = QString()) = 0;
+    // A question answered by one of `buttons` (texts of their own); returns the index of the one
+    // pressed, `defaultButton` for Enter, and the last one when the box is closed.
+    virtual int choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption) = 0;
     // False when cancelled.
     virtual bool inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
                           QString *result) = 0;
@@ -52,6 +58,7 @@ class QtPrompts : public Prompts
 {
 public:
     int messageBox(const QString &text, int style, const QString &caption) override;
+    int choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption) override;
     bool inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
                   QString *result) override;
     QString openFileName(const QString &caption, const QString &directory, const QString &filter) override;

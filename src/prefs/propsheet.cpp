@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -257,13 +258,14 @@ QWidget *PropSheet::createPublishPage()
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     m_cboSecurity = named(new QComboBox(remote), "cboSecurity");
-    m_cboSecurity->addItem(QStringLiteral("FTP (not encrypted)"), int(Settings::FtpSecurity::Plain));
-    m_cboSecurity->addItem(QStringLiteral("FTP with TLS (explicit, required)"), int(Settings::FtpSecurity::ExplicitTls));
-    m_cboSecurity->addItem(QStringLiteral("SFTP"), int(Settings::FtpSecurity::Sftp));
+    for (const UploadProtocolInfo &protocol : uploadProtocols())
+        m_cboSecurity->addItem(QString::fromLatin1(protocol.label), int(protocol.id));
     m_txtPort = named(new QLineEdit(remote), "txtPort");
     m_txtPort->setPlaceholderText(QStringLiteral("default"));
     m_txtPort->setMaxLength(5);
     m_chkPassive = named(new QCheckBox(QStringLiteral("Passive Mode"), remote), "chkPassive");
+    m_spnUploads = named(new QSpinBox(remote), "spnUploads");
+    m_spnUploads->setRange(Settings::kMinUploads, Settings::kMaxUploads);
     int row = 0;
     for (auto [label, box] : {std::pair{"Remote Address:", m_txtAddress}, {"UserID:", m_txtUserID},
                               {"Password:", m_txtPassword}}) {
@@ -275,6 +277,8 @@ QWidget *PropSheet::createPublishPage()
     r->addWidget(caption(QStringLiteral("Port:"), remote), row, 0);
     r->addWidget(m_txtPort, row, 1);
     r->addWidget(m_chkPassive, row++, 2, 1, 2);
+    r->addWidget(caption(QStringLiteral("Simultaneous uploads:"), remote), row, 0);
+    r->addWidget(m_spnUploads, row++, 1);
     auto *note = named(new QLabel(QStringLiteral("Note: Your password will be encrypted.. before stored"), remote),
                        "lblPasswordNote");
     r->addWidget(note, row++, 0, 1, 4);
@@ -507,6 +511,7 @@ void PropSheet::loadPublish()
     m_cboSecurity->setCurrentIndex(m_cboSecurity->findData(int(s.ftpSecurity)));
     m_txtPort->setText(s.ftpPort > 0 ? QString::number(s.ftpPort) : QString());
     m_chkPassive->setChecked(s.ftpPassive);
+    m_spnUploads->setValue(s.simultaneousUploads);
     const bool other = s.alternateDirectory != QLatin1String("public_html");
     m_check9->setChecked(other);
     m_txtAltDir->setEnabled(other);
@@ -771,6 +776,7 @@ bool PropSheet::ApplyPublish()
     s.ftpSecurity = Settings::FtpSecurity(m_cboSecurity->currentData().toInt());
     s.ftpPort = port;
     s.ftpPassive = m_chkPassive->isChecked();
+    s.simultaneousUploads = m_spnUploads->value();
     // The password goes to the secret service now, never into the settings file.
     if (!SettingsStore::StorePassword(s)) {
         QString notice = SettingsStore::takeSecretServiceNotice();

@@ -7,6 +7,7 @@
 #include <QFont>
 
 class QCheckBox;
+class QSpinBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -111,6 +112,7 @@ private:
     QComboBox *m_cboSecurity = nullptr;
     QLineEdit *m_txtPort = nullptr;
     QCheckBox *m_chkPassive = nullptr;
+    QSpinBox *m_spnUploads = nullptr;
     QCheckBox *m_check9 = nullptr;
     QLineEdit *m_txtAltDir = nullptr;
 

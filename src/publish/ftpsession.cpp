@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QtEndian>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,7 +26,7 @@ namespace {
 
 constexpr int kMaxResponse = 255;
 constexpr int kResponseTimeoutSeconds = 60;
-constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr qsizetype kMaxListing = 16 * 1024 * 1024;
 
 void initialiseCurl()
 {
@@ -36,15 +41,6 @@ bool hasControl(const QString &text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return true;
     return false;
-}
-
-// A path in an SFTP command, quoted so that spaces and quotes stay part of it.
-QString sftpPath(const QString &path)
-{
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    p.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + p + QLatin1Char('"');
 }
 
 // The key type an SSH public key blob starts with ("ssh-ed25519", "ecdsa-sha2-nistp256", ...);
@@ -91,6 +87,21 @@ bool appendKnownHost(const QString &path, const QByteArray &line)
     return file.write(text) == text.size() && file.flush();
 }
 
+// The remembered certificates: one line per host and port, "host:port fingerprint".
+QHash<QString, QString> readKnownCertificates(const QString &path)
+{
+    QHash<QString, QString> known;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return known;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = raw.simplified().split(' ');
+        if (fields.size() == 2)
+            known.insert(QString::fromUtf8(fields[0]), QString::fromLatin1(fields[1]));
+    }
+    return known;
+}
+
 struct SList
 {
     curl_slist *list = nullptr;
@@ -119,11 +130,13 @@ struct FtpSession::Curl
     QByteArray partialLine;
     QByteArray lastLine;
 
-    // The file being sent.
+    // The file being sent, and the digest of what of it went out.
     QFile *file = nullptr;
-    bool ascii = false;
-    bool lastWasCr = false;
     qint64 total = 0;
+    QCryptographicHash digest{QCryptographicHash::Sha256};
+    // What a listing brings, when wanted.
+    bool collect = false;
+    QByteArray body;
 
     ~Curl()
     {
@@ -148,30 +161,60 @@ struct FtpSession::Curl
         return n;
     }
 
-    static size_t onWrite(char *, size_t size, size_t count, void *) { return size * count; }
+    static size_t onWrite(char *data, size_t size, size_t count, void *self)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const size_t n = size * count;
+        // A listing of a folder of ours is small; anything beyond a few megabytes is not one.
+        if (c->collect) {
+            if (c->body.size() + qsizetype(n) > kMaxListing)
+                return 0;
+            c->body.append(data, qsizetype(n));
+        }
+        return n;
+    }
 
-    // ASCII sends line ends as CR LF, the form the protocol prescribes; the server stores its own.
+    // Every file goes byte for byte: the page on the server is the page as written.
     static size_t onRead(char *buffer, size_t size, size_t count, void *self)
     {
         auto *c = static_cast<Curl *>(self);
-        const qint64 room = qint64(size * count);
-        if (!c->ascii) {
-            const qint64 n = c->file->read(buffer, room);
-            return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
-        }
-        QByteArray chunk(qMin<qint64>(room / 2, kReadChunk), Qt::Uninitialized);
-        const qint64 n = c->file->read(chunk.data(), chunk.size());
+        const qint64 n = c->file->read(buffer, qint64(size * count));
         if (n < 0)
             return CURL_READFUNC_ABORT;
-        size_t out = 0;
-        for (qint64 i = 0; i < n; ++i) {
-            const char ch = chunk.at(i);
-            if (ch == '\n' && !c->lastWasCr)
-                buffer[out++] = '\r';
-            buffer[out++] = ch;
-            c->lastWasCr = ch == '\r';
-        }
-        return out;
+        c->digest.addData(QByteArrayView(buffer, n));
+        return size_t(n);
+    }
+
+    // FTP over TLS: a certificate no trusted authority vouches for is checked against the
+    // remembered ones, during the handshake and so before the password is sent.
+    static CURLcode onSslContext(CURL *, void *context, void *self)
+    {
+        SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX *>(context), &Curl::onVerify, self);
+        return CURLE_OK;
+    }
+
+    static int onVerify(X509_STORE_CTX *store, void *self)
+    {
+        auto *c = static_cast<Curl *>(self);
+        const bool pinned = !c->owner->m_pinnedCertificate.isEmpty();
+        // Without a remembered certificate the trusted authorities decide first.
+        if (!pinned && X509_verify_cert(store) == 1)
+            return 1;
+        X509 *leaf = X509_STORE_CTX_get0_cert(store);
+        if (!leaf)
+            return 0;
+        const int length = i2d_X509(leaf, nullptr);
+        if (length <= 0)
+            return 0;
+        QByteArray der(length, Qt::Uninitialized);
+        auto *out = reinterpret_cast<unsigned char *>(der.data());
+        i2d_X509(leaf, &out);
+        char subject[512] = {};
+        X509_NAME_oneline(X509_get_subject_name(leaf), subject, int(sizeof subject) - 1);
+        if (!c->owner->checkCertificate(der, QString::fromUtf8(subject)))
+            return 0;
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+        return 1;
     }
 
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
@@ -217,8 +260,167 @@ struct FtpSession::Curl
     }
 };
 
+// What differs between the protocol families: how a connection is set up, how a path is written in
+// a URL, and the commands the session sends. One class per family, chosen from the protocol table.
+class FtpSession::Family
+{
+public:
+    virtual ~Family() = default;
+    static std::unique_ptr<Family> of(UploadProtocol protocol);
+
+    // The family's options on a fresh request, its peer checks included.
+    virtual void configure(const FtpSession &session, CURL *easy) const = 0;
+    // What stands in a URL (after "scheme://host/") for the leading "/" of an absolute remote path.
+    virtual QString rootInUrl() const = 0;
+    // Whether a directory is shown to exist without reading its listing.
+    virtual bool directoryProbeHasNoBody() const = 0;
+    // The URL path requests of commands only are sent to.
+    virtual QString commandBase(const QString &cwd) const = 0;
+    // Commands with absolute paths; "optional" ones may fail without failing the request.
+    virtual QString makeDirectory(const QString &path, bool optional) const = 0;
+    virtual QStringList rename(const QString &from, const QString &to) const = 0;
+    virtual QString remove(const QString &path, bool optional) const = 0;
+    // Listing commands to try in turn for every name of a directory, hidden ones too; empty: the
+    // family's plain listing.
+    virtual QStringList listingCommands() const = 0;
+    // Why the peer was not accepted, in words.
+    virtual QString peerProblem(const FtpSession &session) const = 0;
+};
+
+// FTP, plain or over TLS.
+class FtpSession::FtpFamily final : public FtpSession::Family
+{
+public:
+    void configure(const FtpSession &session, CURL *e) const override
+    {
+        const FtpServer &server = session.m_server;
+        curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        // The data connection goes to the server the session logged in to, whatever address a
+        // passive reply names: a reply must not send the files, or a connection, anywhere else.
+        curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+        if (!server.passive)
+            curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+        if (!uploadProtocol(server.security).tls)
+            return;
+        // TLS on the control and the data connection, or nothing is sent: without it the password
+        // would cross the network in the clear.
+        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        // A remembered certificate is the server's identity whatever name it was made out to.
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, session.m_pinnedCertificate.isEmpty() ? 2L : 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Curl::onSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, session.m_curl.get());
+        // The variables that name other trusted authorities, as command-line tools honour them.
+        QString caFile = server.caFile;
+        if (caFile.isEmpty())
+            caFile = qEnvironmentVariable("SSL_CERT_FILE", qEnvironmentVariable("CURL_CA_BUNDLE"));
+        if (!caFile.isEmpty())
+            curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(caFile).constData());
+        if (server.caFile.isEmpty() && qEnvironmentVariableIsSet("SSL_CERT_DIR"))
+            curl_easy_setopt(e, CURLOPT_CAPATH, QFile::encodeName(qEnvironmentVariable("SSL_CERT_DIR")).constData());
+    }
+    // Without "%2F" the path would be taken from the login directory.
+    QString rootInUrl() const override { return QStringLiteral("%2F"); }
+    bool directoryProbeHasNoBody() const override { return true; }
+    // The current directory's address keeps the connection where the files go.
+    QString commandBase(const QString &cwd) const override
+    {
+        return cwd == QLatin1String("/") ? cwd : cwd + QLatin1Char('/');
+    }
+    QString makeDirectory(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*MKD ") : QStringLiteral("MKD ")) + path;
+    }
+    QStringList rename(const QString &from, const QString &to) const override
+    {
+        return {QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to};
+    }
+    QString remove(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*DELE ") : QStringLiteral("DELE ")) + path;
+    }
+    // Some servers hide names starting with a dot unless asked with "-a"; one that does not know
+    // it gets the plain listing.
+    QStringList listingCommands() const override { return {QStringLiteral("NLST -a"), QString()}; }
+    QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
+};
+
+// SFTP.
+class FtpSession::SshFamily final : public FtpSession::Family
+{
+public:
+    void configure(const FtpSession &session, CURL *e) const override
+    {
+        curl_easy_setopt(e, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
+        curl_easy_setopt(e, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(session.knownHostsFile()).constData());
+        curl_easy_setopt(e, CURLOPT_SSH_KEYFUNCTION, &Curl::onHostKey);
+        curl_easy_setopt(e, CURLOPT_SSH_KEYDATA, session.m_curl.get());
+    }
+    // An SFTP path is absolute as it stands.
+    QString rootInUrl() const override { return QString(); }
+    // Only reading a directory shows that it exists; its listing is dropped.
+    bool directoryProbeHasNoBody() const override { return false; }
+    QString commandBase(const QString &) const override { return QString(); }
+    QString makeDirectory(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*mkdir ") : QStringLiteral("mkdir ")) + quoted(path);
+    }
+    // A rename never replaces a file here: the caller moves an old copy aside first.
+    QStringList rename(const QString &from, const QString &to) const override
+    {
+        return {QStringLiteral("rename ") + quoted(from) + QLatin1Char(' ') + quoted(to)};
+    }
+    QString remove(const QString &path, bool optional) const override
+    {
+        return (optional ? QStringLiteral("*rm ") : QStringLiteral("rm ")) + quoted(path);
+    }
+    QStringList listingCommands() const override { return {QString()}; }
+    QString peerProblem(const FtpSession &session) const override
+    {
+        const QString host = session.m_server.host;
+        switch (session.m_hostKey) {
+        case HostKey::Changed:
+            return QStringLiteral("The host key of %1 (%2) is not the one remembered in %3: another machine may be "
+                                  "posing as the server. The password was not sent. If the server's key was really "
+                                  "replaced, remove the old key from that file.")
+                .arg(host, session.m_hostKeyText, QDir::toNativeSeparators(session.knownHostsFile()));
+        case HostKey::Declined:
+            return QStringLiteral("The host key of %1 was not trusted; the password was not sent.").arg(host);
+        case HostKey::Unknown:
+            return QStringLiteral("The host key of %1 (%2) is not known; the password was not sent. Check the key "
+                                  "with the server's administrator and trust it from the publisher window.")
+                .arg(host, session.m_hostKeyText);
+        default:
+            return QStringLiteral("The host key of %1 could not be checked; the password was not sent.").arg(host);
+        }
+    }
+
+private:
+    // A path in an SFTP command, quoted so that spaces and quotes stay part of it.
+    static QString quoted(const QString &path)
+    {
+        QString p = path;
+        p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        p.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + p + QLatin1Char('"');
+    }
+};
+
+std::unique_ptr<FtpSession::Family> FtpSession::Family::of(UploadProtocol protocol)
+{
+    switch (uploadProtocol(protocol).family) {
+    case UploadProtocolInfo::Family::Ssh:
+        return std::make_unique<SshFamily>();
+    case UploadProtocolInfo::Family::Ftp:
+        break;
+    }
+    return std::make_unique<FtpFamily>();
+}
+
 FtpSession::FtpSession()
-    : m_sockets(std::make_unique<Sockets>())
+    : m_family(Family::of(UploadProtocol::Ftp))
+    , m_sockets(std::make_unique<Sockets>())
 {
     initialiseCurl();
 }
@@ -234,13 +436,42 @@ QString FtpSession::temporaryName(const QString &remoteName)
     return QStringLiteral(".") + remoteName + QStringLiteral(".twpart");
 }
 
-FtpSession::Transfer FtpSession::transferFor(const QString &fileName)
+QString FtpSession::asideName(const QString &remoteName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const bool text = QFileInfo(fileName).fileName().contains(QLatin1Char('.'))
-                      && (suffix == QLatin1String("txt") || suffix == QLatin1String("htm")
-                          || suffix == QLatin1String("html"));
-    return text ? Transfer::Ascii : Transfer::Binary;
+    return QStringLiteral(".") + remoteName + QStringLiteral(".twold");
+}
+
+QString FtpSession::remoteNameOf(const QString &localPath)
+{
+    // "\" separates folders only where the local system says so; on Linux it is part of a name.
+    return QFileInfo(localPath).fileName();
+}
+
+QString FtpSession::certificateFingerprint(const QByteArray &der)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+QString FtpSession::certificateKey() const
+{
+    return m_server.host.toLower() + QLatin1Char(':') + QString::number(m_server.port > 0 ? m_server.port : uploadProtocol(m_server.security).defaultPort);
+}
+
+bool FtpSession::checkCertificate(const QByteArray &der, const QString &subject)
+{
+    const QString print = certificateFingerprint(der);
+    m_certificateText = print;
+    m_certificateSubject = subject;
+    if (!m_pinnedCertificate.isEmpty()) {
+        if (print.toLatin1() == m_pinnedCertificate) {
+            m_certificate = Certificate::Trusted;
+            return true;
+        }
+        m_certificate = Certificate::Changed;
+        return false;
+    }
+    m_certificate = Certificate::Unknown;
+    return false;
 }
 
 QString FtpSession::fingerprint(const QByteArray &key)
@@ -310,25 +541,18 @@ void FtpSession::cancel()
 
 QString FtpSession::url(const QString &path) const
 {
-    const bool sftp = this->sftp();
     QString host = m_server.host;
     if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    QString u = (sftp ? QStringLiteral("sftp://") : QStringLiteral("ftp://")) + host;
+    QString u = QLatin1String(uploadProtocol(m_server.security).scheme) + QStringLiteral("://") + host;
     if (m_server.port > 0)
         u += QLatin1Char(':') + QString::number(m_server.port);
     u += QLatin1Char('/');
     if (path.isEmpty())
         return u;
-    // An absolute path: "%2F" keeps the leading slash of the remote path itself. An SFTP path is
-    // absolute as it stands.
-    QString rest = path;
-    if (rest.startsWith(QLatin1Char('/'))) {
-        rest.remove(0, 1);
-        if (!sftp)
-            u += QStringLiteral("%2F");
-    }
-    return u + QString::fromLatin1(QUrl::toPercentEncoding(rest, "/"));
+    if (!path.startsWith(QLatin1Char('/')))
+        return u + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+    return u + m_family->rootInUrl() + QString::fromLatin1(QUrl::toPercentEncoding(path.mid(1), "/"));
 }
 
 QString FtpSession::absolute(const QString &directory) const
@@ -356,6 +580,8 @@ void FtpSession::reset()
     // Reset keeps the connection: every operation of a session goes over the same one.
     curl_easy_reset(e);
     m_curl->file = nullptr;
+    m_curl->collect = false;
+    m_curl->body.clear();
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
@@ -378,28 +604,7 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Curl::onCloseSocket);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
-    curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    // The data connection goes to the server the session logged in to, whatever address a passive
-    // reply names: a reply must not send the files, or a connection, anywhere else.
-    curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    if (!m_server.passive)
-        curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
-    if (m_server.security == FtpServer::Security::FtpsExplicit) {
-        // TLS on the control and the data connection, or nothing is sent: without it the
-        // password would cross the network in the clear.
-        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(e, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-    }
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_server.caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, QFile::encodeName(m_server.caFile).constData());
-    if (sftp()) {
-        curl_easy_setopt(e, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PASSWORD));
-        curl_easy_setopt(e, CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(knownHostsFile()).constData());
-        curl_easy_setopt(e, CURLOPT_SSH_KEYFUNCTION, &Curl::onHostKey);
-        curl_easy_setopt(e, CURLOPT_SSH_KEYDATA, m_curl.get());
-    }
+    m_family->configure(*this, e);
 }
 
 int FtpSession::run()
@@ -483,24 +688,11 @@ QString FtpSession::describe(int code) const
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("%1 does not offer FTP over TLS; the password was not sent.").arg(host);
     case CURLE_PEER_FAILED_VERIFICATION:
-        if (!sftp())
-            return QStringLiteral("The certificate of %1 could not be verified; the password was not sent.").arg(host);
-        switch (m_hostKey) {
-        case HostKey::Changed:
-            return QStringLiteral("The host key of %1 (%2) is not the one remembered in %3: another machine may be "
-                                  "posing as the server. The password was not sent. If the server's key was really "
-                                  "replaced, remove the old key from that file.")
-                .arg(host, m_hostKeyText, QDir::toNativeSeparators(knownHostsFile()));
-        case HostKey::Declined:
-            return QStringLiteral("The host key of %1 was not trusted; the password was not sent.").arg(host);
-        case HostKey::Unknown:
-            return QStringLiteral("The host key of %1 (%2) is not known; the password was not sent. Check the key "
-                                  "with the server's administrator and trust it from the publisher window.")
-                .arg(host, m_hostKeyText);
-        default:
-            return QStringLiteral("The host key of %1 could not be checked; the password was not sent.").arg(host);
-        }
+        return m_family->peerProblem(*this);
     case CURLE_SSL_CONNECT_ERROR:
+        if (m_certificate == Certificate::Changed || m_certificate == Certificate::Unknown
+            || m_certificate == Certificate::Declined)
+            return certificateProblem();
         return QStringLiteral("A secure connection with %1 could not be made; the password was not sent.").arg(host);
     case CURLE_REMOTE_ACCESS_DENIED:
         return QStringLiteral("The server refused the directory.");
@@ -515,6 +707,27 @@ QString FtpSession::describe(int code) const
     }
 }
 
+QString FtpSession::certificateProblem() const
+{
+    const QString host = m_server.host;
+    switch (m_certificate) {
+    case Certificate::Changed:
+        return QStringLiteral("The certificate of %1 (SHA-256 %2) is not the one remembered in %3: another machine "
+                              "may be posing as the server. The password was not sent. If the server's certificate "
+                              "was really replaced, remove the line for %4 from that file.")
+            .arg(host, m_certificateText, QDir::toNativeSeparators(m_server.knownCertificatesFile), certificateKey());
+    case Certificate::Declined:
+        return QStringLiteral("The certificate of %1 was not trusted; the password was not sent.").arg(host);
+    case Certificate::Unknown:
+        return QStringLiteral("The certificate of %1 could not be verified; the password was not sent. No trusted "
+                              "authority vouches for it. Its SHA-256 fingerprint is %2 (%3). Check it with the "
+                              "server's administrator and trust it from the publisher window.")
+            .arg(host, m_certificateText, m_certificateSubject);
+    default:
+        return QStringLiteral("The certificate of %1 could not be verified; the password was not sent.").arg(host);
+    }
+}
+
 bool FtpSession::Connect(const FtpServer &server, QString *response)
 {
     // A fresh handle: nothing of an earlier (perhaps cancelled) session is reused.
@@ -522,6 +735,7 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
     m_open = false;
     m_cancelled = false;
     m_server = server;
+    m_family = Family::of(server.security);
     m_cwd.clear();
     if (hasControl(server.user) || hasControl(server.password) || hasControl(server.host)) {
         m_error = QStringLiteral("The host, user name or password holds a control character.");
@@ -532,6 +746,38 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
     m_hostKey = HostKey::Unchecked;
     m_trustedKey.clear();
     m_hostKeyText.clear();
+    m_certificate = Certificate::Unchecked;
+    m_certificateText.clear();
+    m_certificateSubject.clear();
+    m_pinnedCertificate.clear();
+    const bool tls = uploadProtocol(server.security).tls;
+    if (tls && !server.knownCertificatesFile.isEmpty())
+        m_pinnedCertificate = readKnownCertificates(server.knownCertificatesFile).value(certificateKey()).toLatin1();
+    if (connectOnce(response))
+        return true;
+    // A certificate nobody vouches for: asked about once the handshake has failed, so nothing
+    // waits on the server meanwhile; trusted, it is remembered and the connection made again.
+    if (!tls || m_certificate != Certificate::Unknown || m_cancelled || !confirmCertificate)
+        return false;
+    if (!confirmCertificate(m_server.host, m_certificateSubject, m_certificateText)) {
+        m_certificate = Certificate::Declined;
+        m_error = certificateProblem();
+        return false;
+    }
+    m_pinnedCertificate = m_certificateText.toLatin1();
+    const bool remembered = !m_server.knownCertificatesFile.isEmpty()
+                            && appendKnownHost(m_server.knownCertificatesFile,
+                                               certificateKey().toUtf8() + ' ' + m_pinnedCertificate + '\n');
+    if (!connectOnce(response))
+        return false;
+    if (!remembered)
+        m_certificate = Certificate::NotRemembered;
+    return true;
+}
+
+bool FtpSession::connectOnce(QString *response)
+{
+    m_curl.reset();
     reset();
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(QString(), response) != CURLE_OK)
@@ -566,8 +812,7 @@ bool FtpSession::ChangeDirectory(const QString &directory, QString *response)
         return false;
     const QString target = absolute(directory);
     reset();
-    // Over SFTP only reading the directory shows that it exists; its listing is dropped.
-    if (!sftp())
+    if (m_family->directoryProbeHasNoBody())
         curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     if (perform(target == QLatin1String("/") ? target : target + QLatin1Char('/'), response) != CURLE_OK)
         return false;
@@ -580,17 +825,116 @@ bool FtpSession::CreateDirectory(const QString &directory, QString *response)
     if (!mayUseDirectory(directory, response))
         return false;
     const QString target = absolute(directory);
+    // Each missing level is made on the way down; levels that exist answer with an error that
+    // does not matter ("*"). Whether the folder is there then is what counts.
+    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString level;
+    QStringList commands;
+    for (const QString &part : parts) {
+        level += QLatin1Char('/') + part;
+        commands << m_family->makeDirectory(level, true);
+    }
     reset();
     SList quote;
-    quote.append(sftp() ? QStringLiteral("mkdir ") + sftpPath(target) : QStringLiteral("MKD ") + target);
+    for (const QString &command : std::as_const(commands))
+        quote.append(command);
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
-    return perform(QString(), response) == CURLE_OK;
+    if (perform(QString(), response) != CURLE_OK)
+        return false;
+    const QString cwd = m_cwd;
+    level.clear();
+    for (const QString &part : parts) {
+        level += QLatin1Char('/') + part;
+        if (!ChangeDirectory(level, response)) {
+            if (!m_cancelled)
+                m_error = QStringLiteral("The folder %1 could not be made on the server.").arg(level);
+            m_cwd = cwd;
+            return false;
+        }
+    }
+    m_cwd = cwd;
+    return true;
 }
 
-bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, Transfer type, QString *response)
+QString FtpSession::remotePath(const QString &name) const
+{
+    return (m_cwd == QLatin1String("/") ? QString() : m_cwd) + QLatin1Char('/') + name;
+}
+
+bool FtpSession::quote(const QStringList &commands)
+{
+    reset();
+    SList list;
+    for (const QString &command : commands)
+        list.append(command);
+    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, list.list);
+    return perform(m_family->commandBase(m_cwd), nullptr) == CURLE_OK;
+}
+
+bool FtpSession::rename(const QString &from, const QString &to)
+{
+    return quote(m_family->rename(remotePath(from), remotePath(to)));
+}
+
+bool FtpSession::remove(const QString &name)
+{
+    // A clean-up: its failure is not the operation's, so the reason already given stays.
+    const QString error = m_error;
+    const bool ok = quote({m_family->remove(remotePath(name), false)});
+    m_error = error;
+    return ok;
+}
+
+bool FtpSession::Stat(const QString &name, RemoteFile *file)
+{
+    *file = RemoteFile();
+    if (!m_open || m_cancelled || name.isEmpty() || name.contains(QLatin1Char('/')) || hasControl(name)) {
+        m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
+        return false;
+    }
+    reset();
+    curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_curl->easy, CURLOPT_FILETIME, 1L);
+    const int code = perform(remotePath(name), nullptr);
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) {
+        m_error.clear();
+        return true;
+    }
+    if (code != CURLE_OK)
+        return false;
+    curl_off_t size = -1;
+    curl_off_t time = -1;
+    curl_easy_getinfo(m_curl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_easy_getinfo(m_curl->easy, CURLINFO_FILETIME_T, &time);
+    file->exists = true;
+    file->size = size;
+    file->time = time;
+    return true;
+}
+
+bool FtpSession::sendFile(QFile &file, const QString &name, QString *response)
+{
+    file.seek(0);
+    reset();
+    m_curl->file = &file;
+    m_curl->total = file.size();
+    m_curl->digest.reset();
+    CURL *e = m_curl->easy;
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
+    return perform(remotePath(name), response) == CURLE_OK;
+}
+
+bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, QString *response)
 {
     m_sentDirectly = false;
+    m_lastUpload = RemoteFile();
+    m_lastDigest.clear();
     if (response)
         response->clear();
     if (!m_open || m_cancelled) {
@@ -606,69 +950,116 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         m_error = QStringLiteral("The file %1 could not be read.").arg(localPath);
         return false;
     }
-    const bool sftp = this->sftp();
+    const qint64 localSize = file.size();
     const QString temporary = temporaryName(remoteName);
-    const QString dir = m_cwd == QLatin1String("/") ? QString() : m_cwd;
 
-    auto send = [&](const QString &name, curl_slist *postQuote) {
-        file.seek(0);
-        reset();
-        m_curl->file = &file;
-        m_curl->ascii = type == Transfer::Ascii && !sftp;
-        m_curl->lastWasCr = false;
-        m_curl->total = file.size();
-        CURL *e = m_curl->easy;
-        curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
-        curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
-        if (!m_curl->ascii)
-            curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-        curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, m_curl->ascii ? 1L : 0L);
-        if (postQuote)
-            curl_easy_setopt(e, CURLOPT_POSTQUOTE, postQuote);
-        return perform(dir + QLatin1Char('/') + name, response);
-    };
-    auto removeTemporary = [&] {
-        QString ignored;
-        reset();
-        SList quote;
-        quote.append(sftp ? QStringLiteral("rm ") + sftpPath(dir + QLatin1Char('/') + temporary)
-                          : QStringLiteral("DELE ") + dir + QLatin1Char('/') + temporary);
-        curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_curl->easy, CURLOPT_QUOTE, quote.list);
-        const QString error = m_error;
-        perform(QString(), &ignored);
-        m_error = error;
-    };
-
-    SList rename;
-    if (sftp) {
-        // An SFTP rename does not replace an existing file: the old one goes first. Its name is
-        // missing for that moment, but never holds half a file.
-        rename.append(QStringLiteral("*rm ") + sftpPath(dir + QLatin1Char('/') + remoteName));
-        rename.append(QStringLiteral("rename ") + sftpPath(dir + QLatin1Char('/') + temporary) + QLatin1Char(' ')
-                      + sftpPath(dir + QLatin1Char('/') + remoteName));
-    } else {
-        rename.append(QStringLiteral("RNFR ") + temporary);
-        rename.append(QStringLiteral("RNTO ") + remoteName);
-    }
-    const int code = send(temporary, rename.list);
-    if (code == CURLE_OK)
+    // What arrived must be all of it: a server that answers success but keeps less has failed.
+    auto arrivedWhole = [&](const QString &name) {
+        RemoteFile stored;
+        if (!Stat(name, &stored))
+            return false;
+        if (!stored.exists || (stored.size >= 0 && stored.size != localSize)) {
+            m_error = QStringLiteral("The server kept %1 of the %2 bytes of %3.")
+                          .arg(stored.exists ? stored.size : 0)
+                          .arg(localSize)
+                          .arg(remoteName);
+            return false;
+        }
+        m_lastUpload = stored;
+        m_lastDigest = m_curl->digest.result();
         return true;
-    QString firstResponse = response ? *response : QString();
-    if (code == CURLE_QUOTE_ERROR && !m_cancelled) {
-        // The file arrived whole but could not take its name: send it again under that name.
-        removeTemporary();
-        m_sentDirectly = true;
-        return send(remoteName, nullptr) == CURLE_OK;
+    };
+    // What a failed attempt left under `name` goes, now or, after a cancel, when the session closes.
+    auto discard = [&](const QString &name) {
+        if (m_cancelled)
+            m_abandoned << remotePath(name);
+        else
+            remove(name);
+        return false;
+    };
+
+    if (!sendFile(file, temporary, response) || !arrivedWhole(temporary))
+        return discard(temporary);
+    const QString firstResponse = response ? *response : QString();
+    if (rename(temporary, remoteName))
+        return true;
+    if (m_cancelled)
+        return discard(temporary);
+
+    // The server will not rename onto the name (an SFTP server never replaces a file that way).
+    RemoteFile old;
+    if (!Stat(remoteName, &old))
+        return discard(temporary);
+    if (old.exists) {
+        // The old copy steps aside and comes back if the new one cannot take its place.
+        const QString aside = asideName(remoteName);
+        if (!rename(remoteName, aside)) {
+            m_error = QStringLiteral("The server refused to rename %1; the copy on the server was kept.").arg(remoteName);
+            return discard(temporary);
+        }
+        if (!rename(temporary, remoteName)) {
+            const QString error = QStringLiteral("The server refused to rename the new %1; the copy on the server was "
+                                                 "kept.")
+                                      .arg(remoteName);
+            rename(aside, remoteName);
+            m_error = error;
+            return discard(temporary);
+        }
+        remove(aside);
+        if (response)
+            *response = firstResponse;
+        return true;
     }
-    if (!m_cancelled)
-        removeTemporary();
-    else
-        m_abandoned << dir + QLatin1Char('/') + temporary;
-    if (response)
-        *response = firstResponse;
-    return false;
+    // No renames at all and nothing to lose: the file goes under its name, checked the same way.
+    remove(temporary);
+    m_sentDirectly = true;
+    if (sendFile(file, remoteName, response) && arrivedWhole(remoteName))
+        return true;
+    return discard(remoteName);
+}
+
+QStringList FtpSession::RemoveLeftovers()
+{
+    QStringList handled;
+    if (!m_open || m_cancelled)
+        return handled;
+    QByteArray listing;
+    for (const QString &command : m_family->listingCommands()) {
+        reset();
+        m_curl->collect = true;
+        curl_easy_setopt(m_curl->easy, CURLOPT_DIRLISTONLY, 1L);
+        const QByteArray request = command.toLatin1();
+        if (!command.isEmpty())
+            curl_easy_setopt(m_curl->easy, CURLOPT_CUSTOMREQUEST, request.constData());
+        if (perform(m_cwd == QLatin1String("/") ? m_cwd : m_cwd + QLatin1Char('/'), nullptr) == CURLE_OK) {
+            listing = m_curl->body;
+            break;
+        }
+        if (m_cancelled)
+            return handled;
+    }
+    QSet<QString> names;
+    for (const QByteArray &line : listing.split('\n')) {
+        QString name = QString::fromUtf8(line);
+        if (name.endsWith(QLatin1Char('\r')))
+            name.chop(1);
+        // Some servers list names with the folder in front.
+        name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.(twpart|twold)$"));
+    for (const QString &name : std::as_const(names)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString original = match.captured(1);
+        // An old copy whose name is empty was moved aside and never replaced: it goes back.
+        const bool restore = match.captured(2) == QLatin1String("twold") && !names.contains(original);
+        if (restore ? rename(name, original) : remove(name))
+            handled << name;
+    }
+    return handled;
 }
 
 bool FtpSession::CloseSession(QString *response)
@@ -695,7 +1086,7 @@ void FtpSession::removeAbandoned()
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     SList quote;
     for (const QString &path : std::as_const(m_abandoned))
-        quote.append(sftp() ? QStringLiteral("*rm ") + sftpPath(path) : QStringLiteral("*DELE ") + path);
+        quote.append(m_family->remove(path, true));
     curl_easy_setopt(e, CURLOPT_QUOTE, quote.list);
     const QString error = m_error;
     perform(QString(), nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/uploadprotocol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,13 +9,15 @@
 #include <functional>
 #include <memory>
 
+class QFile;
+
 namespace tw {
 
 // Where and how an upload session connects. The password is held only as long as the session needs
 // it and never appears in a response, an error text or a log.
 struct FtpServer
 {
-    enum class Security { Ftp = 0, FtpsExplicit = 1, Sftp = 2 };
+    using Security = UploadProtocol;
 
     QString host;
     QString user;
@@ -21,8 +25,12 @@ struct FtpServer
     Security security = Security::Ftp;
     int port = 0; // 0: the protocol's default
     bool passive = true;
-    // Certificates to trust instead of the system's store (a throwaway server's own certificate).
+    // Certificates to trust instead of the system's store (a throwaway server's own certificate);
+    // empty: $SSL_CERT_FILE or $CURL_CA_BUNDLE when set, else the system's store.
     QString caFile;
+    // FTP over TLS: the certificates trusted by their fingerprint, per host and port, for servers
+    // whose certificate no authority vouches for; empty for the program's own file.
+    QString knownCertificatesFile;
     // SFTP: the known host keys; empty for ~/.ssh/known_hosts.
     QString knownHostsFile;
     int connectTimeoutSeconds = 30;
@@ -37,7 +45,13 @@ struct FtpServer
 class FtpSession
 {
 public:
-    enum class Transfer { Ascii = 1, Binary = 2 };
+    // What the server says of a remote file: size in bytes and modification time (seconds since
+    // 1970, UTC); -1 where the server does not tell.
+    struct RemoteFile {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 time = -1;
+    };
 
     FtpSession();
     ~FtpSession();
@@ -50,11 +64,24 @@ public:
     // A relative directory is taken from the current one.
     bool ChangeDirectory(const QString &directory, QString *response);
     bool CreateDirectory(const QString &directory, QString *response);
-    // Sends the file under a temporary name in the current directory and renames it to `remoteName`
-    // only once it arrived whole; what a failed transfer left behind is removed where the server
-    // allows. A server that refuses the rename gets the file directly under its name
-    // (sentDirectly() then tells).
-    bool UploadFile(const QString &remoteName, const QString &localPath, Transfer type, QString *response);
+    // Sends the file byte for byte (binary) under a temporary name in the current directory, checks
+    // that the server holds all of it, and only then gives it the name `remoteName`. An old copy is
+    // never lost: where the server will not rename onto it, it is moved aside first and put back if
+    // the new one cannot take its place. Only a server that refuses every rename and has no old copy
+    // gets the file directly under its name (sentDirectly() then tells), checked the same way and
+    // removed when it arrived short.
+    bool UploadFile(const QString &remoteName, const QString &localPath, QString *response);
+    // What the server holds under `name` in the current directory. False when it could not be asked
+    // (not connected, cancelled, a broken connection); a missing file is a success with !exists.
+    bool Stat(const QString &name, RemoteFile *file);
+    // Size and time of the file the last successful UploadFile left on the server, and the SHA-256
+    // of the bytes it sent (taken as they went out, so the file is read once).
+    RemoteFile lastUpload() const { return m_lastUpload; }
+    QByteArray lastDigest() const { return m_lastDigest; }
+    // Removes from the current directory what an interrupted upload of ours left there: temporary
+    // files, and old copies moved aside (put back under their name when it is missing). Only names
+    // of the program's own temporary forms are touched. Returns the names dealt with.
+    QStringList RemoveLeftovers();
     bool CloseSession(QString *response);
 
     bool isOpen() const { return m_open; }
@@ -67,10 +94,11 @@ public:
     // The last UploadFile could not rename its temporary file and sent the file under its name.
     bool sentDirectly() const { return m_sentDirectly; }
 
-    // The temporary name a file is sent under.
+    // The temporary name a file is sent under, and the name an old copy is moved aside to.
     static QString temporaryName(const QString &remoteName);
-    // ASCII for txt, htm and html (letter case ignored), binary otherwise.
-    static Transfer transferFor(const QString &fileName);
+    static QString asideName(const QString &remoteName);
+    // The remote name of a local file: its own name by this system's separators.
+    static QString remoteNameOf(const QString &localPath);
 
     // Called on the session's thread while a file is sent: bytes sent of the file, its size.
     std::function<void(qint64 sent, qint64 total)> progress;
@@ -78,20 +106,37 @@ public:
     // before the password is sent. True trusts the key and remembers it in the known hosts file;
     // unset, an unknown key is refused.
     std::function<bool(const QString &host, const QString &keyType, const QString &fingerprint)> confirmHostKey;
+    // FTP over TLS: asked on the session's thread when the server's certificate is neither vouched
+    // for by a trusted authority nor among the remembered ones, before the password is sent, with
+    // the certificate's subject and SHA-256 fingerprint. True trusts it and remembers it for the
+    // host and port; unset, such a certificate is refused.
+    std::function<bool(const QString &host, const QString &subject, const QString &fingerprint)> confirmCertificate;
 
     // The SHA-256 fingerprint of a host key as OpenSSH shows it ("SHA256:" and unpadded base64).
     static QString fingerprint(const QByteArray &key);
     // The line a known hosts file holds for `key` of `host` on `port` (0 or 22: the default port).
     static QByteArray knownHostsLine(const QString &host, int port, const QByteArray &key);
+    // A certificate's SHA-256 fingerprint as colon-separated upper-case hex pairs.
+    static QString certificateFingerprint(const QByteArray &der);
 
 private:
     // Whether a directory command may go to the server: connected, and no control character in
     // `directory` (it would end the command early). Otherwise sets the error and clears `response`.
     bool mayUseDirectory(const QString &directory, QString *response);
-    bool sftp() const { return m_server.security == FtpServer::Security::Sftp; }
     QString knownHostsFile() const;
     // Decides on a server's SFTP host key; the answer is one of libcurl's CURLKHSTAT values.
     int checkHostKey(const QByteArray &key, bool known, bool changed);
+    // Decides on a TLS certificate the trusted authorities did not vouch for: true accepts it.
+    bool checkCertificate(const QByteArray &der, const QString &subject);
+    // The remembered certificates' key for this server: "host:port".
+    QString certificateKey() const;
+    bool connectOnce(QString *response);
+    // Runs QUOTE commands (absolute paths) over the connection; true when all succeeded.
+    bool quote(const QStringList &commands);
+    bool rename(const QString &from, const QString &to);
+    bool remove(const QString &path);
+    QString remotePath(const QString &name) const;
+    bool sendFile(QFile &file, const QString &name, QString *response);
     struct Curl;
     struct Sockets;
     int perform(const QString &path, QString *response);
@@ -100,9 +145,14 @@ private:
     QString url(const QString &path) const;
     QString absolute(const QString &directory) const;
     QString describe(int code) const;
+    QString certificateProblem() const;
     void finish(QString *response);
     void removeAbandoned();
 
+    class Family;
+    class FtpFamily;
+    class SshFamily;
+    std::unique_ptr<Family> m_family;
     std::unique_ptr<Sockets> m_sockets; // outlives every handle: cancel() reaches it from any thread
     std::unique_ptr<Curl> m_curl;
     FtpServer m_server;
@@ -115,6 +165,13 @@ private:
     QString m_hostKeyText; // its type and fingerprint, for messages
     bool m_open = false;
     bool m_sentDirectly = false;
+    RemoteFile m_lastUpload;
+    QByteArray m_lastDigest;
+    enum class Certificate { Unchecked, Trusted, Unknown, Declined, Changed, NotRemembered };
+    Certificate m_certificate = Certificate::Unchecked;
+    QByteArray m_pinnedCertificate; // the remembered fingerprint of this server's certificate
+    QString m_certificateText; // the fingerprint of the certificate met, for messages
+    QString m_certificateSubject;
     std::atomic<bool> m_cancelled{false};
 };
 

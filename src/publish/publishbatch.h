@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class QThread;
 
@@ -18,19 +21,23 @@ struct PublishJob
     FtpServer server;
     QString remoteDirectory; // relative to the login directory
     QStringList files; // local paths in list order; an empty path is a folder entry
+    int connections = 1; // files sent at once, each over a connection of its own (1 to 8)
 };
 
 class PublishMemory;
 
 // Sends a batch of files: connect, change to (or offer to create) the remote directory, send each
 // file, close. Each step is reported by signals; run() works on the calling thread, start() on a
-// thread of its own so a window stays responsive. cancel() may come from any thread.
+// thread of its own so a window stays responsive. cancel() may come from any thread. The batch
+// asks nobody anything itself: its questions go to the callbacks below, on the batch's thread, and
+// a question without a callback is answered with the careful choice.
 class PublishBatch : public QObject
 {
     Q_OBJECT
 
 public:
-    enum Outcome { ConnectFailed, Declined, Completed };
+    enum Outcome { ConnectFailed, Declined, Completed, Cancelled };
+    enum class Overwrite { Overwrite, Skip, SkipAll };
 
     explicit PublishBatch(QObject *parent = nullptr);
     ~PublishBatch() override;
@@ -38,32 +45,47 @@ public:
     Outcome run(const PublishJob &job);
     void start(const PublishJob &job);
     bool isRunning() const;
+    // Blocks until a batch started with start() has ended.
+    void wait();
     void cancel();
     // Files sent successfully are remembered there (and it is saved) at the end of each run. The
     // memory must outlive the batch and is not touched by anyone else while a run lasts.
     void setMemory(PublishMemory *memory) { m_memory = memory; }
 
-    // Asked when the remote directory is missing, with the question's text; true creates it.
-    // Unset: the "CWD Failed!" question through Prompts, on the application's thread.
+    // The remote directory is missing; true creates it. Unset: not created.
     std::function<bool(const QString &text)> confirmCreate;
-    // Asked when an SFTP server's host key is not known yet; true trusts and remembers it.
-    // Unset: the question through Prompts, on the application's thread.
+    // An SFTP server's host key is not known yet; true trusts and remembers it. Unset: refused.
     std::function<bool(const QString &host, const QString &keyType, const QString &fingerprint)> confirmHostKey;
-    // False where nobody can answer: an unknown host key is then refused without a question.
-    bool askAboutHostKeys = true;
+    // An FTPS server's certificate is vouched for by nobody; true trusts and remembers it. Unset: refused.
+    std::function<bool(const QString &host, const QString &subject, const QString &fingerprint)> confirmCertificate;
+    // A page sent last time was changed on the server since. Unset: skipped.
+    std::function<Overwrite(const QString &name)> confirmOverwrite;
 
-    // After a run: files sent, files that failed, folder entries skipped, and the paths sent.
+    struct Failure {
+        QString path;
+        QString reason;
+    };
+
+    // After a run: files sent, files that failed (with the reason), folder entries skipped, files
+    // left alone because they were changed on the server, and the paths sent.
     int sentCount() const { return m_sent; }
-    int failedCount() const { return m_failed; }
+    int failedCount() const { return int(m_failures.size()); }
     int skippedCount() const { return m_skipped; }
+    QList<Failure> failures() const { return m_failures; }
+    QStringList changedOnServer() const { return m_changedOnServer; }
     QStringList sentFiles() const { return m_sentFiles; }
-    // After ConnectFailed: the session's reason, in words.
+    // After ConnectFailed or a directory that could not be made: the session's reason, in words.
     QString connectError() const { return m_connectError; }
+    // A summary of a batch that did not send everything, for the user.
+    QString summary(int selected) const;
 
     static QString connectFailedText(const QString &host);
     static QString missingDirectoryText(const QString &directory);
     static QString hostKeyQuestion(const QString &host, const QString &keyType, const QString &fingerprint);
     static QString hostKeyCaption() { return QStringLiteral("Unknown Host Key"); }
+    static QString certificateQuestion(const QString &host, const QString &subject, const QString &fingerprint);
+    static QString certificateCaption() { return QStringLiteral("Unknown Certificate"); }
+    static QString changedOnServerText(const QString &name);
 
 signals:
     void statusChanged(const QString &text);
@@ -74,15 +96,28 @@ signals:
     void finished(int outcome);
 
 private:
-    // A question through Prompts, asked on the application's thread.
-    static bool askYes(const QString &text, int style, const QString &caption);
+    struct Sending;
+    Outcome finish(Outcome outcome);
+    void say(const QString &text);
+    // Sends files of the job, taking each next one not yet taken, until none is left.
+    void sendFiles(FtpSession &session, Sending &sending);
+    // Whether the remote file may be replaced: not sent by us, unchanged since, or the user says so.
+    bool mayReplace(FtpSession &session, const QString &memoryTarget, const QString &name);
 
     FtpSession m_session;
+    std::mutex m_sessionsMutex;
+    std::vector<FtpSession *> m_extraSessions; // the connections beside m_session, while they send
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_reportMutex; // one report at a time, in order, whichever connection makes it
+    std::mutex m_askMutex; // one question at a time
+    bool m_skipAllChanged = false;
     PublishMemory *m_memory = nullptr;
     QThread *m_thread = nullptr;
     int m_sent = 0;
-    int m_failed = 0;
     int m_skipped = 0;
+    bool m_saidNoServerDates = false;
+    QList<Failure> m_failures;
+    QStringList m_changedOnServer;
     QStringList m_sentFiles;
     QString m_connectError;
 };

@@ -10,6 +10,8 @@
 #include "settings/settingsstore.h"
 
 #include <QIODevice>
+
+#include <algorithm>
 #include <QTextStream>
 
 namespace tw {
@@ -57,7 +59,8 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
         return 1;
     }
     Settings settings;
-    SettingsStore::LoadSettings(settings, AppPaths::dataDir());
+    // The password is asked for only once there is something to send.
+    SettingsStore::LoadSettings(settings, AppPaths::dataDir(), SettingsStore::Password::Later);
     if (settings.host.isEmpty() || settings.userId.isEmpty()) {
         err << "tagwright: no FTP host or user name is set (Options, Publish page)" << Qt::endl;
         return 1;
@@ -77,11 +80,17 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
             out << (f.isEmpty() ? QStringLiteral("(folder entry, skipped)") : f) << Qt::endl;
         return 0;
     }
+    if (std::none_of(files.cbegin(), files.cend(), [](const QString &f) { return !f.isEmpty(); })) {
+        out << "Nothing to send." << Qt::endl;
+        return 0;
+    }
     if (options.passwordFromInput) {
         QByteArray line = input ? input->readLine() : QByteArray();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         settings.password = QString::fromUtf8(line);
+    } else {
+        SettingsStore::LoadPassword(settings);
     }
     if (settings.password.isEmpty()) {
         err << "tagwright: no FTP password: none is stored in the secret service and none was given "
@@ -100,19 +109,31 @@ int publishCommand(const PublishCommandOptions &options, QIODevice *input, QText
         err << "tagwright: " << text << Qt::endl;
         return false;
     };
-    // Nobody is there to check a new host key: it is refused, and the reason says so.
-    batch.askAboutHostKeys = false;
+    // Nobody is there to check a new host key or certificate: they are refused (unset questions),
+    // and the reason, with the fingerprint, says so.
+    batch.confirmOverwrite = [&options](const QString &) {
+        return options.overwriteChanged ? PublishBatch::Overwrite::Overwrite : PublishBatch::Overwrite::Skip;
+    };
     PublishJob job;
     job.server = serverFromSettings(settings);
     job.remoteDirectory = settings.alternateDirectory;
+    job.connections = settings.simultaneousUploads;
     job.files = files;
     const PublishBatch::Outcome outcome = batch.run(job);
-    if (outcome == PublishBatch::Completed && batch.failedCount() == 0) {
+    const qsizetype selected = std::count_if(files.cbegin(), files.cend(), [](const QString &f) { return !f.isEmpty(); });
+    if (outcome == PublishBatch::Declined && !batch.connectError().isEmpty())
+        err << "tagwright: " << batch.connectError() << Qt::endl;
+    for (const PublishBatch::Failure &f : batch.failures())
+        err << "tagwright: not sent: " << f.path << ": " << f.reason << Qt::endl;
+    for (const QString &path : batch.changedOnServer())
+        err << "tagwright: changed on the server, not replaced (--overwrite-changed replaces it): " << path
+            << Qt::endl;
+    if (outcome == PublishBatch::Completed && batch.failedCount() == 0 && batch.changedOnServer().isEmpty()) {
         out << "File Transfer completed!" << Qt::endl;
         return 0;
     }
-    if (outcome == PublishBatch::Completed)
-        err << "tagwright: " << batch.failedCount() << " of " << files.size() << " files were not sent" << Qt::endl;
+    if (outcome == PublishBatch::Completed || outcome == PublishBatch::Cancelled)
+        err << "tagwright: " << batch.sentCount() << " of " << selected << " files were sent" << Qt::endl;
     return 1;
 }
 

@@ -13,6 +13,7 @@ struct PublishCommandOptions
     bool passwordFromInput = false; // the first line of `input`, instead of the secret service
     bool dryRun = false; // list what would be sent, connect to nothing
     bool changedOnly = false; // only files changed since they were last sent there
+    bool overwriteChanged = false; // replace pages changed on the server since they were sent from here
 };
 
 // Uploads a project's Publish folder without a window, with the stored settings: the status texts

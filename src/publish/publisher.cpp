@@ -5,6 +5,9 @@
 #include "settings/settings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -23,14 +26,59 @@ FtpServer serverFromSettings(const Settings &settings)
     s.host = settings.host;
     s.user = settings.userId;
     s.password = settings.password;
-    switch (settings.ftpSecurity) {
-    case Settings::FtpSecurity::Plain: s.security = FtpServer::Security::Ftp; break;
-    case Settings::FtpSecurity::ExplicitTls: s.security = FtpServer::Security::FtpsExplicit; break;
-    case Settings::FtpSecurity::Sftp: s.security = FtpServer::Security::Sftp; break;
-    }
+    s.security = settings.ftpSecurity;
     s.port = settings.ftpPort;
     s.passive = settings.ftpPassive;
+    s.knownCertificatesFile = AppPaths::dataFile(QStringLiteral("certificates.dat"));
     return s;
+}
+
+namespace {
+
+// Runs `ask` on the application's thread and waits for its answer; the batch runs on its own.
+template<typename Ask>
+auto onApplicationThread(Ask ask) -> decltype(ask())
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return ask();
+    decltype(ask()) answer{};
+    QMetaObject::invokeMethod(app, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+bool askYes(const QString &text, int style, const QString &caption)
+{
+    return onApplicationThread([&] { return Prompts::instance()->messageBox(text, style, caption) == Prompts::Yes; });
+}
+
+} // namespace
+
+void askThroughPrompts(PublishBatch &batch)
+{
+    batch.confirmCreate = [](const QString &text) {
+        return askYes(text, Prompts::YesNo + Prompts::Critical, QStringLiteral("CWD Failed!"));
+    };
+    // Trusting a key or a certificate must be a deliberate choice: Enter answers No.
+    batch.confirmHostKey = [](const QString &host, const QString &keyType, const QString &fingerprint) {
+        return askYes(PublishBatch::hostKeyQuestion(host, keyType, fingerprint),
+                      Prompts::YesNo + Prompts::Exclamation + Prompts::DefaultButton2, PublishBatch::hostKeyCaption());
+    };
+    batch.confirmCertificate = [](const QString &host, const QString &subject, const QString &fingerprint) {
+        return askYes(PublishBatch::certificateQuestion(host, subject, fingerprint),
+                      Prompts::YesNo + Prompts::Exclamation + Prompts::DefaultButton2,
+                      PublishBatch::certificateCaption());
+    };
+    batch.confirmOverwrite = [](const QString &name) {
+        return onApplicationThread([&] {
+            const int choice = Prompts::instance()->choice(
+                PublishBatch::changedOnServerText(name),
+                {QStringLiteral("Overwrite"), QStringLiteral("Skip"), QStringLiteral("Skip All")}, 1,
+                QStringLiteral("Changed on the Server"));
+            return choice == 0 ? PublishBatch::Overwrite::Overwrite
+                               : choice == 2 ? PublishBatch::Overwrite::SkipAll : PublishBatch::Overwrite::Skip;
+        });
+    };
 }
 
 Publisher *publishFolder(const QList<Publisher::Entry> &entries, const Settings *settings, QWidget *parent)
@@ -55,6 +103,7 @@ Publisher::Publisher(const QList<Entry> &entries, const Settings *settings, QWid
 {
     m_memory.load();
     m_batch.setMemory(&m_memory);
+    askThroughPrompts(m_batch);
     setObjectName(QStringLiteral("publisher"));
     setWindowTitle(QStringLiteral("Publisher.."));
 
@@ -167,12 +216,14 @@ void Publisher::Publish()
     PublishJob job;
     job.server = serverFromSettings(*m_settings);
     job.remoteDirectory = m_settings->alternateDirectory;
+    job.connections = m_settings->simultaneousUploads;
     // Selected items, first to last in list order.
     for (int row = 0; row < m_model.rowCount(); ++row)
         if (m_list->selectionModel()->isSelected(m_model.index(row, 0)))
             job.files << m_model.item(row)->data(Qt::UserRole).toString();
     m_fileBar->setValue(0);
     m_batchBar->setValue(0);
+    m_selected = int(job.files.size());
     m_batch.start(job);
 }
 
@@ -188,12 +239,17 @@ void Publisher::Cancel()
 
 void Publisher::closeEvent(QCloseEvent *event)
 {
-    // A running batch is cancelled first; the window closes once it has stopped.
+    // A running batch is cancelled and waited for (a cancel answers within a moment), so that a
+    // close, and the program's exit with it, always completes. Its questions are answered meanwhile.
     if (busy()) {
-        m_closeWhenDone = true;
+        m_closing = true;
         m_batch.cancel();
-        event->ignore();
-        return;
+        QEventLoop loop;
+        connect(&m_batch, &PublishBatch::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (m_batch.isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_batch.wait();
+        QCoreApplication::sendPostedEvents(this);
     }
     QWidget::closeEvent(event);
 }
@@ -202,15 +258,32 @@ void Publisher::batchFinished(int outcome)
 {
     m_publish->setEnabled(true);
     m_changedOnly->setEnabled(true);
-    if (m_closeWhenDone) {
+    if (m_closing)
+        return;
+    switch (outcome) {
+    case PublishBatch::ConnectFailed:
+        close();
+        return;
+    case PublishBatch::Declined:
+        // The directory was not made: the window stays so the settings can be changed.
+        if (!m_batch.connectError().isEmpty())
+            Prompts::instance()->messageBox(m_batch.connectError(), Prompts::Exclamation, QStringLiteral("Publish"));
+        return;
+    default:
+        break;
+    }
+    if (outcome == PublishBatch::Completed && m_batch.failedCount() == 0 && m_batch.changedOnServer().isEmpty()) {
+        Prompts::instance()->messageBox(QStringLiteral("File Transfer completed!"), Prompts::Exclamation,
+                                        QStringLiteral("Publish"));
         close();
         return;
     }
-    if (outcome == PublishBatch::Completed)
-        Prompts::instance()->messageBox(QStringLiteral("File Transfer completed!"), Prompts::Exclamation,
-                                        QStringLiteral("Publish"));
-    if (outcome != PublishBatch::Declined)
-        close();
+    if (outcome == PublishBatch::Cancelled && m_batch.sentCount() == 0 && m_batch.failedCount() == 0)
+        return; // cancelled before anything was tried: Publish may be pressed again
+    // What failed stays in view: the window stays open with the record.
+    const QString text = m_batch.summary(m_selected);
+    m_status->showMessage(QStringLiteral("%1 of %2 files were sent.").arg(m_batch.sentCount()).arg(m_selected));
+    Prompts::instance()->messageBox(text, Prompts::Exclamation, QStringLiteral("Publish"));
 }
 
 } // namespace tw

@@ -61,7 +61,8 @@ private:
     QProgressBar *m_batchBar = nullptr;
     PublishMemory m_memory;
     PublishBatch m_batch;
-    bool m_closeWhenDone = false;
+    bool m_closing = false;
+    int m_selected = 0;
 };
 
 // What the project pane calls for "Upload Files" on a Publish folder: with no entries it says how
@@ -71,5 +72,8 @@ Publisher *publishFolder(const QList<Publisher::Entry> &entries, const Settings 
 
 // The upload connection the settings describe.
 FtpServer serverFromSettings(const Settings &settings);
+
+// Lets the batch ask its questions with the program's message boxes (on the application's thread).
+void askThroughPrompts(PublishBatch &batch);
 
 } // namespace tw

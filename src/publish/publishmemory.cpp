@@ -17,9 +17,8 @@ PublishMemory::PublishMemory(const QString &path)
 
 QString PublishMemory::target(const FtpServer &server, const QString &remoteDirectory)
 {
-    static const char *schemes[] = {"ftp", "ftpes", "sftp"};
     return QStringLiteral("%1://%2@%3:%4/%5")
-        .arg(QLatin1String(schemes[qBound(0, int(server.security), 2)]), server.user, server.host.toLower())
+        .arg(QLatin1String(uploadProtocol(server.security).key), server.user, server.host.toLower())
         .arg(server.port)
         .arg(remoteDirectory);
 }
@@ -39,16 +38,22 @@ bool PublishMemory::fingerprint(const QString &localPath, Fingerprint *print)
 
 bool PublishMemory::changed(const QString &target, const QString &localPath) const
 {
-    const auto it = m_sent.constFind(target + QLatin1Char('\t') + QFileInfo(localPath).fileName());
+    const auto it = m_sent.constFind(target + QLatin1Char('\t') + FtpSession::remoteNameOf(localPath));
     if (it == m_sent.constEnd())
         return true;
     Fingerprint now;
-    return !fingerprint(localPath, &now) || !(now == *it);
+    return !fingerprint(localPath, &now) || !(now == it->local);
 }
 
-void PublishMemory::remember(const QString &target, const QString &remoteName, const Fingerprint &print)
+void PublishMemory::remember(const QString &target, const QString &remoteName, const Fingerprint &print,
+                             const Remote &remote)
 {
-    m_sent.insert(target + QLatin1Char('\t') + remoteName, print);
+    m_sent.insert(target + QLatin1Char('\t') + remoteName, Entry{print, remote});
+}
+
+PublishMemory::Remote PublishMemory::remote(const QString &target, const QString &remoteName) const
+{
+    return m_sent.value(target + QLatin1Char('\t') + remoteName).remote;
 }
 
 bool PublishMemory::load(QString *errorString)
@@ -62,15 +67,23 @@ bool PublishMemory::load(QString *errorString)
             *errorString = f.errorString();
         return false;
     }
-    // One line per file: target, remote name, size, SHA-256, separated by tabs.
+    // One line per file: target, remote name, size, SHA-256, and (since the server's side was
+    // recorded) the server's size and time, separated by tabs.
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QList<QByteArray> fields = raw.trimmed().split('\t');
-        if (fields.size() != 4)
+        if (fields.size() != 4 && fields.size() != 6)
             continue;
         bool ok = false;
         Fingerprint print{fields[2].toLongLong(&ok), fields[3]};
+        Remote remote;
+        if (ok && fields.size() == 6) {
+            bool sizeOk = false, timeOk = false;
+            remote = {fields[4].toLongLong(&sizeOk), fields[5].toLongLong(&timeOk)};
+            if (!sizeOk || !timeOk)
+                remote = {};
+        }
         if (ok)
-            remember(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), print);
+            remember(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]), print, remote);
     }
     return true;
 }
@@ -81,8 +94,11 @@ bool PublishMemory::save(QString *errorString) const
     std::sort(keys.begin(), keys.end());
     QByteArray out;
     for (const QString &key : keys) {
-        const Fingerprint &p = m_sent.value(key);
-        out += key.toUtf8() + '\t' + QByteArray::number(p.size) + '\t' + p.sha256 + "\r\n";
+        const Entry &e = m_sent.value(key);
+        out += key.toUtf8() + '\t' + QByteArray::number(e.local.size) + '\t' + e.local.sha256;
+        if (e.remote.known())
+            out += '\t' + QByteArray::number(e.remote.size) + '\t' + QByteArray::number(e.remote.time);
+        out += "\r\n";
     }
     return SaveFileContents(m_path, {QByteArrayView(out)}, errorString);
 }

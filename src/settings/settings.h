@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/uploadprotocol.h"
+
 #include <QColor>
 #include <QString>
 
@@ -42,10 +44,14 @@ struct Settings
     QString host;
     QString alternateDirectory = QStringLiteral("public_html");
     // How the publisher connects: "Security", "Port" (0 = the protocol's default), "Passive".
-    enum class FtpSecurity { Plain, ExplicitTls, Sftp };
-    FtpSecurity ftpSecurity = FtpSecurity::Plain;
+    using FtpSecurity = UploadProtocol;
+    FtpSecurity ftpSecurity = UploadProtocol::Ftp;
     int ftpPort = 0;
     bool ftpPassive = true;
+    // "Simultaneous Uploads": files sent at once, each over a connection of its own.
+    static constexpr int kMinUploads = 1;
+    static constexpr int kMaxUploads = 8;
+    int simultaneousUploads = 2;
     // "\file"
     QString associations;
     QString lastDir;

@@ -35,25 +35,15 @@ SecretState &secrets()
     return state;
 }
 
-QString securityText(Settings::FtpSecurity security)
+QString securityText(UploadProtocol security)
 {
-    switch (security) {
-    case Settings::FtpSecurity::ExplicitTls:
-        return QStringLiteral("FTPS");
-    case Settings::FtpSecurity::Sftp:
-        return QStringLiteral("SFTP");
-    case Settings::FtpSecurity::Plain:
-        break;
-    }
-    return QStringLiteral("FTP");
+    return QLatin1String(uploadProtocol(security).stored);
 }
 
-Settings::FtpSecurity securityOf(const QString &text, Settings::FtpSecurity fallback)
+UploadProtocol securityOf(const QString &text, UploadProtocol fallback)
 {
-    for (auto security : {Settings::FtpSecurity::Plain, Settings::FtpSecurity::ExplicitTls, Settings::FtpSecurity::Sftp})
-        if (text.compare(securityText(security), Qt::CaseInsensitive) == 0)
-            return security;
-    return fallback;
+    const UploadProtocolInfo *known = uploadProtocolStoredAs(text);
+    return known ? known->id : fallback;
 }
 
 void secretServiceFailed()
@@ -114,20 +104,36 @@ Settings SettingsStore::defaults(const QString &programDir)
     return s;
 }
 
-bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
+bool SettingsStore::LoadSettings(Settings &s, const QString &programDir, Password password)
 {
     const Settings d = defaults(programDir);
-    const QString fontName = RegGetString(kEditor, QStringLiteral("fontname"));
-    if (fontName.isEmpty()) {
-        s = d;
-        return false;
-    }
     auto b = [](const QString &sub, const char *name, bool def) {
         return parseBool(RegGetString(sub, QString::fromLatin1(name)), def);
     };
     auto n = [](const QString &sub, const char *name, qint64 def, qint64 low, qint64 high) {
         return parseInt(RegGetString(sub, QString::fromLatin1(name)), def, low, high);
     };
+    auto readRemote = [&] {
+        s.userId = RegGetString(kRemote, QStringLiteral("UserID"));
+        s.host = RegGetString(kRemote, QStringLiteral("Host"));
+        s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
+        s.ftpSecurity = securityOf(RegGetString(kRemote, QStringLiteral("Security")), d.ftpSecurity);
+        s.ftpPort = int(n(kRemote, "Port", d.ftpPort, 0, 65535));
+        s.ftpPassive = b(kRemote, "Passive", d.ftpPassive);
+        s.simultaneousUploads = int(n(kRemote, "Simultaneous Uploads", d.simultaneousUploads, Settings::kMinUploads,
+                                      Settings::kMaxUploads));
+        s.password.clear();
+        if (password == Password::Load)
+            LoadPassword(s);
+    };
+    const QString fontName = RegGetString(kEditor, QStringLiteral("fontname"));
+    if (fontName.isEmpty()) {
+        s = d;
+        // The upload settings may be all there is, written for scripted publishing.
+        if (!RegGetString(kRemote, QStringLiteral("Host")).isEmpty())
+            readRemote();
+        return false;
+    }
     s.fontName = fontName;
     s.fontSize = qint16(n(kEditor, "fontsize", d.fontSize, 7, 46));
     s.bold = b(kEditor, "Bold", d.bold);
@@ -153,14 +159,13 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
     if (AppPaths::isTemplateFile(s.lastOpenFile, programDir))
         s.lastOpenFile.clear(); // the template is never reopened as a document
     s.autoTagNew = b(kFile, "AutoTagNew", d.autoTagNew);
-    s.userId = RegGetString(kRemote, QStringLiteral("UserID"));
-    const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
-    s.host = RegGetString(kRemote, QStringLiteral("Host"));
-    s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
-    s.ftpSecurity = securityOf(RegGetString(kRemote, QStringLiteral("Security")), d.ftpSecurity);
-    s.ftpPort = int(n(kRemote, "Port", d.ftpPort, 0, 65535));
-    s.ftpPassive = b(kRemote, "Passive", d.ftpPassive);
+    readRemote();
+    return true;
+}
 
+void SettingsStore::LoadPassword(Settings &s)
+{
+    const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
     s.password.clear();
     const QString account = PasswordStore::account(s.userId, s.host);
     secrets().legacyStored.clear();
@@ -187,7 +192,6 @@ bool SettingsStore::LoadSettings(Settings &s, const QString &programDir)
             remember(account, password);
         }
     }
-    return true;
 }
 
 bool SettingsStore::StorePassword(const Settings &s)
@@ -269,6 +273,7 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
     batch.setString(kRemote, QStringLiteral("Security"), securityText(s.ftpSecurity));
     batch.setString(kRemote, QStringLiteral("Port"), s.ftpPort > 0 ? num(s.ftpPort) : QString());
     batch.setString(kRemote, QStringLiteral("Passive"), boolText(s.ftpPassive));
+    batch.setString(kRemote, QStringLiteral("Simultaneous Uploads"), num(s.simultaneousUploads));
     return batch.commit(errorString);
 }
 

@@ -19,8 +19,14 @@ QString Scramble(const QString &text, const QString &key);
 class SettingsStore
 {
 public:
-    // False when nothing was stored ("fontname" empty): the record then holds the defaults.
-    static bool LoadSettings(Settings &settings, const QString &programDir);
+    enum class Password { Load, Later };
+    // False when nothing was stored ("fontname" empty): the record then holds the defaults, and
+    // still the remote values stored without the rest (as a deploy script writes them). With
+    // Password::Later the secret service is not asked: LoadPassword() does that when needed.
+    static bool LoadSettings(Settings &settings, const QString &programDir, Password password = Password::Load);
+    // The FTP password for the record's user and host, from the secret service (a password stored
+    // by an older version is moved there first).
+    static void LoadPassword(Settings &settings);
     // `lastDialogPath` is the last path chosen in a file dialog this run, or empty. The store is
     // replaced once, whole; false when it could not be written (it then holds what it held).
     static bool SaveSettings(const Settings &settings, const WindowSettings &window,

@@ -39,6 +39,10 @@ public:
     {
         return m_answers->messageBox(text, style, caption);
     }
+    int choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption) override
+    {
+        return m_answers->choice(text, buttons, defaultButton, caption);
+    }
     bool inputBox(const QString &prompt, const QString &caption, const QString &defaultText, QString *result) override
     {
         return m_answers->inputBox(prompt, caption, defaultText, result);

@@ -182,10 +182,10 @@ class ConnectionSettings : public TempHome
 TEST_F(ConnectionSettings, StoredAndReadBack)
 {
     Settings s = SettingsStore::defaults(home());
-    EXPECT_EQ(s.ftpSecurity, Settings::FtpSecurity::Plain);
+    EXPECT_EQ(s.ftpSecurity, Settings::FtpSecurity::Ftp);
     EXPECT_EQ(s.ftpPort, 0);
     EXPECT_TRUE(s.ftpPassive);
-    s.ftpSecurity = Settings::FtpSecurity::ExplicitTls;
+    s.ftpSecurity = Settings::FtpSecurity::FtpsExplicit;
     s.ftpPort = 2121;
     s.ftpPassive = false;
     s.associations = QStringLiteral(".txt ") + QLatin1Char('.') + QString(300, QLatin1Char('x'));
@@ -193,7 +193,7 @@ TEST_F(ConnectionSettings, StoredAndReadBack)
     EXPECT_EQ(RegGetString(QStringLiteral("\\remote"), QStringLiteral("Security")), QStringLiteral("FTPS"));
     Settings back;
     ASSERT_TRUE(SettingsStore::LoadSettings(back, home()));
-    EXPECT_EQ(back.ftpSecurity, Settings::FtpSecurity::ExplicitTls);
+    EXPECT_EQ(back.ftpSecurity, Settings::FtpSecurity::FtpsExplicit);
     EXPECT_EQ(back.ftpPort, 2121);
     EXPECT_FALSE(back.ftpPassive);
     EXPECT_EQ(back.associations, s.associations);
@@ -202,7 +202,7 @@ TEST_F(ConnectionSettings, StoredAndReadBack)
     for (auto [key, text] : {std::pair{"Security", "telnet"}, {"Port", "70000"}, {"Passive", "maybe"}})
         ASSERT_TRUE(RegSetString(QStringLiteral("\\remote"), QString::fromLatin1(key), QString::fromLatin1(text)));
     ASSERT_TRUE(SettingsStore::LoadSettings(back, home()));
-    EXPECT_EQ(back.ftpSecurity, Settings::FtpSecurity::Plain);
+    EXPECT_EQ(back.ftpSecurity, Settings::FtpSecurity::Ftp);
     EXPECT_EQ(back.ftpPort, 0);
     EXPECT_TRUE(back.ftpPassive);
 }

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -531,6 +532,8 @@ TEST_F(PropSheetTest, PublishPage)
         ctl<QLineEdit>(d, "txtPassword")->setText(QStringLiteral("s3cret-in-keyring"));
         ctl<QComboBox>(d, "cboSecurity")->setCurrentIndex(2);
         ctl<QCheckBox>(d, "chkPassive")->setChecked(false);
+        EXPECT_EQ(ctl<QSpinBox>(d, "spnUploads")->value(), 2);
+        ctl<QSpinBox>(d, "spnUploads")->setValue(4);
         ctl<QCheckBox>(d, "Check9")->setChecked(true);
         EXPECT_TRUE(ctl<QLineEdit>(d, "txtAltDir")->isEnabled());
 
@@ -563,6 +566,7 @@ TEST_F(PropSheetTest, PublishPage)
     EXPECT_EQ(s.ftpSecurity, Settings::FtpSecurity::Sftp);
     EXPECT_EQ(s.ftpPort, 2222);
     EXPECT_FALSE(s.ftpPassive);
+    EXPECT_EQ(s.simultaneousUploads, 4);
     // In the secret service at once, not in the settings.
     QString stored;
     ASSERT_EQ(PasswordStore::read(PasswordStore::account(QStringLiteral("webmaster"), host), &stored),

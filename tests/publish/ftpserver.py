@@ -7,6 +7,8 @@ STOR data connection after its first 64 KiB, --drop-data NAME resets that data c
 (and answers 426), --bad-pasv refuses EPSV and answers PASV with an address that is not its own,
 --trickle NAME answers STOR of such a file with an endless reply, one byte at a time, --silent
 accepts connections and never greets. --read-limit N takes uploads at N bytes a second.
+--short-store NAME keeps only half of such a file and still answers success. A NAME starting with
+"=" matches the whole file name only.
 """
 import argparse
 import os
@@ -33,10 +35,16 @@ parser.add_argument("--drop-data")
 parser.add_argument("--bad-pasv", action="store_true")
 parser.add_argument("--trickle")
 parser.add_argument("--silent", action="store_true")
+parser.add_argument("--short-store", help="keeps half of each file whose name contains this, answering success")
 parser.add_argument("--read-limit", type=int, help="bytes a second taken from each upload")
 args = parser.parse_args()
 
 log_lock = threading.Lock()
+
+
+def matches(pattern, name):
+    """A fault's NAME: contained in the file's name, or the whole name when it starts with "="."""
+    return name == pattern[1:] if pattern.startswith("=") else pattern in name
 
 
 def log(line):
@@ -99,7 +107,7 @@ class StallingDTP(dtp_base):
             log("STALL " + name)
             self.del_channel()
             return
-        if args.drop_data and args.drop_data in name and self.tot_bytes_received >= 65536:
+        if args.drop_data and matches(args.drop_data, name) and self.tot_bytes_received >= 65536:
             log("DROP " + name)
             # A reset, as a server that is killed or a broken network gives.
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -122,6 +130,13 @@ class Handler(base):
     def pre_process_command(self, line, cmd, arg):
         log("PASS" if cmd == "PASS" else (cmd + " " + (arg or "")).strip())
         return super().pre_process_command(line, cmd, arg)
+
+    def on_file_received(self, file):
+        name = os.path.basename(file)
+        if args.short_store and args.short_store in name:
+            log("SHORT " + name)
+            with open(file, "r+b") as f:
+                f.truncate(os.path.getsize(file) // 2)
 
     def ftp_RNTO(self, path):
         if args.refuse_rnto:

@@ -80,16 +80,17 @@ protected:
     FtpSession session;
 };
 
-TEST(FtpTransferType, TextPagesGoAsAsciiEverythingElseBinary)
+// The remote name is the file's own name by this system's separators: on Linux "\\" belongs to it.
+TEST(FtpRemoteName, IsTheLocalNameBySystemSeparators)
 {
-    const struct { const char *name; FtpSession::Transfer type; } cases[] = {
-        {"INDEX.HTML", FtpSession::Transfer::Ascii}, {"page.htm", FtpSession::Transfer::Ascii},
-        {"notes.Txt", FtpSession::Transfer::Ascii}, {"logo.gif", FtpSession::Transfer::Binary},
-        {"notes", FtpSession::Transfer::Binary}, {"archive.html.gz", FtpSession::Transfer::Binary},
-        {"style.css", FtpSession::Transfer::Binary},
+    const struct { const char *local; const char *remote; } cases[] = {
+        {"/site/index.html", "index.html"},
+        {"/site/old\\index.html", "old\\index.html"},
+        {"/site/with space & 'quote'.htm", "with space & 'quote'.htm"},
+        {"/site/caf\xc3\xa9.html", "caf\xc3\xa9.html"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FtpSession::transferFor(QString::fromLatin1(c.name)), c.type) << c.name;
+        EXPECT_EQ(FtpSession::remoteNameOf(QString::fromUtf8(c.local)), QString::fromUtf8(c.remote)) << c.local;
 }
 
 TEST_F(FtpSessionTest, WrongPasswordIsRefusedAndNeverEchoed)
@@ -125,36 +126,31 @@ TEST_F(FtpSessionTest, MissingDirectoryFailsUntilCreated)
     EXPECT_TRUE(QFileInfo(ftp.file(QStringLiteral("public_html/img"))).isDir());
 }
 
-TEST_F(FtpSessionTest, TextIsSentAsTextAndEverythingElseByteForByte)
+TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
 {
     ASSERT_TRUE(startServer());
     ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
-    const QByteArray page = "<html>\r\n<body>caf\xc3\xa9\nline two\r\n\x80\xff end\n</html>";
-    // Text goes with CR LF line ends, as the protocol has it; the server may keep them or store its
-    // own, so line ends are compared as LF. Every other byte stays.
-    const QByteArray pageStored = "<html>\n<body>caf\xc3\xa9\nline two\n\x80\xff end\n</html>";
-    const struct { const char *name; QByteArray bytes; QByteArray stored; } cases[] = {
-        {"INDEX.HTML", page, pageStored},
-        {"readme.txt", "one\ntwo\r\nthree", "one\ntwo\nthree"},
-        {"logo.gif", everyByte(), everyByte()},
-        {"notes", everyByte(), everyByte()},
-        {"empty.bin", QByteArray(), QByteArray()},
-        {"with space #1%.png", everyByte(), everyByte()},
+    // Pages go as they are: a server storing what it receives must hold the page as written.
+    const QByteArray page = "<html>\r\n<body>caf\xc3\xa9\nline two\r\n\x80\xff end\r</html>";
+    const struct { const char *name; QByteArray bytes; } cases[] = {
+        {"INDEX.HTML", page},
+        {"readme.txt", "one\ntwo\r\nthree\r"},
+        {"utf16.htm", QByteArray("\xff\xfe<\0p\0>\0\r\0\n\0", 12)},
+        {"logo.gif", everyByte()},
+        {"notes", everyByte()},
+        {"empty.bin", QByteArray()},
+        {"with space #1%.png", everyByte()},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);
         const QString local = writeFile(QStringLiteral("site/") + name, c.bytes);
         QString response;
-        EXPECT_TRUE(session.UploadFile(name, local, FtpSession::transferFor(name), &response))
-            << c.name << ": " << session.errorText().toStdString();
+        EXPECT_TRUE(session.UploadFile(name, local, &response)) << c.name << ": " << session.errorText().toStdString();
         EXPECT_FALSE(session.sentDirectly());
-        QByteArray stored = readAll(ftp.file(QStringLiteral("public_html/") + name));
-        if (FtpSession::transferFor(name) == FtpSession::Transfer::Ascii)
-            stored.replace("\r\n", "\n");
-        EXPECT_EQ(stored, c.stored) << c.name;
+        EXPECT_EQ(readAll(ftp.file(QStringLiteral("public_html/") + name)), c.bytes) << c.name;
+        EXPECT_EQ(session.lastUpload().size, c.bytes.size()) << c.name;
     }
-    EXPECT_TRUE(ftp.log().contains(QStringLiteral("TYPE A")));
-    EXPECT_TRUE(ftp.log().contains(QStringLiteral("TYPE I")));
+    EXPECT_FALSE(ftp.log().contains(QStringLiteral("TYPE A")));
     EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(connections(), 1);
 }
@@ -173,7 +169,7 @@ TEST_F(FtpSessionTest, ABatchArrivesWholeOverOneConnection)
         const QString name = QStringLiteral("file%1.%2").arg(i).arg(i % 2 ? QStringLiteral("jpg") : QStringLiteral("bin"));
         sent.append({name, bytes});
         QString response;
-        ASSERT_TRUE(session.UploadFile(name, writeFile(QStringLiteral("batch/") + name, bytes), FtpSession::Transfer::Binary,
+        ASSERT_TRUE(session.UploadFile(name, writeFile(QStringLiteral("batch/") + name, bytes),
                                        &response))
             << name.toStdString() << ": " << session.errorText().toStdString();
     }
@@ -193,8 +189,7 @@ TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
     ASSERT_TRUE(startServer());
     ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
     QString response;
-    ASSERT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>hi</p>"),
-                                   FtpSession::Transfer::Ascii, &response));
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>hi</p>"), &response));
     const QStringList log = ftp.log();
     const qsizetype stor = log.indexOf(QStringLiteral("STOR .index.html.twpart"));
     ASSERT_GE(stor, 0) << log.join(QLatin1Char('\n')).toStdString();
@@ -219,28 +214,88 @@ TEST_F(FtpSessionTest, FaultsFailTheFileAndLeaveNothingHalfWritten)
         QString response;
         ASSERT_TRUE(s.Connect(settings, &response)) << c.fault;
         const QString big = writeFile(QStringLiteral("big.bin"), QByteArray(24 * 1024 * 1024, 'x'));
-        EXPECT_FALSE(s.UploadFile(QStringLiteral("big.bin"), big, FtpSession::Transfer::Binary, &response)) << c.fault;
+        EXPECT_FALSE(s.UploadFile(QStringLiteral("big.bin"), big, &response)) << c.fault;
         EXPECT_FALSE(QFileInfo::exists(server.file(QStringLiteral("big.bin")))) << c.fault;
         // The session goes on with the next file.
-        EXPECT_TRUE(s.UploadFile(QStringLiteral("next.html"), writeFile(QStringLiteral("next.html"), "ok"),
-                                 FtpSession::Transfer::Ascii, &response))
+        EXPECT_TRUE(s.UploadFile(QStringLiteral("next.html"), writeFile(QStringLiteral("next.html"), "ok"), &response))
             << c.fault << ": " << s.errorText().toStdString();
         EXPECT_EQ(readAll(server.file(QStringLiteral("next.html"))), QByteArray("ok")) << c.fault;
     }
 }
 
-TEST_F(FtpSessionTest, RefusedRenameSendsTheFileUnderItsName)
+// A server that will not rename: a new file goes under its name (nothing there to lose), checked
+// for its size; an old copy is never replaced without a way back.
+TEST_F(FtpSessionTest, RefusedRenameNeverCostsTheOldCopy)
 {
-    ASSERT_TRUE(startServer({QStringLiteral("--refuse-rnto")}));
+    // Only a transfer straight under the final name breaks.
+    ASSERT_TRUE(startServer({QStringLiteral("--refuse-rnto"), QStringLiteral("--drop-data"), QStringLiteral("=broken.html")}));
     ASSERT_TRUE(connectTo());
     QString response;
     const QByteArray bytes = everyByte();
-    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes),
-                                   FtpSession::Transfer::Binary, &response))
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes), &response))
         << session.errorText().toStdString();
     EXPECT_TRUE(session.sentDirectly());
     EXPECT_EQ(readAll(ftp.file(QStringLiteral("logo.gif"))), bytes);
     EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("logo.gif")});
+
+    // The old page stays whole when its replacement cannot take its name.
+    const QByteArray old = "<p>the live page</p>";
+    const QString live = ftp.file(QStringLiteral("broken.html"));
+    {
+        QFile f(live);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QByteArray big(100000, 'n');
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("broken.html"), writeFile(QStringLiteral("broken.html"), big), &response));
+    EXPECT_EQ(readAll(live), old);
+    EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
+}
+
+// A server that answers success but keeps less has not received the file.
+TEST_F(FtpSessionTest, AFileTheServerKeepsShortIsAFailure)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--short-store"), QStringLiteral("short")}));
+    ASSERT_TRUE(connectTo());
+    const QByteArray old = "old and whole";
+    {
+        QFile f(ftp.file(QStringLiteral("short.html")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QString response;
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("short.html"),
+                                    writeFile(QStringLiteral("short.html"), QByteArray(100000, 's')), &response));
+    EXPECT_TRUE(session.errorText().contains(QLatin1String("of the 100000 bytes"))) << session.errorText().toStdString();
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("short.html"))), old);
+    EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
+}
+
+// What a killed upload left in the folder goes at the next publish: temporary files are removed,
+// an old copy whose name is empty is put back; other hidden files stay.
+TEST_F(FtpSessionTest, LeftoversOfAnInterruptedUploadAreRemoved)
+{
+    ASSERT_TRUE(startServer());
+    QDir(ftp.root()).mkpath(QStringLiteral("www"));
+    const struct { const char *name; const char *bytes; } present[] = {
+        {"www/.index.html.twpart", "half"}, {"www/.about.html.twold", "old about"},
+        {"www/.news.html.twold", "older news"}, {"www/news.html", "news"}, {"www/.htaccess", "keep"},
+        {"www/x.twpart", "not ours"},
+    };
+    for (const auto &p : present) {
+        QFile f(ftp.file(QString::fromLatin1(p.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.bytes);
+    }
+    ASSERT_TRUE(connectTo(QStringLiteral("www")));
+    QStringList handled = session.RemoveLeftovers();
+    handled.sort();
+    EXPECT_EQ(handled, (QStringList{QStringLiteral(".about.html.twold"), QStringLiteral(".index.html.twpart"),
+                                    QStringLiteral(".news.html.twold")}));
+    EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("www/.htaccess"), QStringLiteral("www/about.html"),
+                                        QStringLiteral("www/news.html"), QStringLiteral("www/x.twpart")}));
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("www/about.html"))), QByteArray("old about"));
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("www/news.html"))), QByteArray("news"));
 }
 
 TEST_F(FtpSessionTest, UnreadableOrUnsafeNamesAreNotSent)
@@ -249,9 +304,9 @@ TEST_F(FtpSessionTest, UnreadableOrUnsafeNamesAreNotSent)
     ASSERT_TRUE(connectTo());
     QString response;
     const QString local = writeFile(QStringLiteral("a.html"), "x");
-    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), QString(), FtpSession::Transfer::Ascii, &response));
-    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), home(), FtpSession::Transfer::Ascii, &response));
-    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html\r\nDELE x"), local, FtpSession::Transfer::Ascii, &response));
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), QString(), &response));
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html"), home(), &response));
+    EXPECT_FALSE(session.UploadFile(QStringLiteral("a.html\r\nDELE x"), local, &response));
     EXPECT_TRUE(ftp.files().isEmpty());
     EXPECT_FALSE(ftp.log().contains(QStringLiteral("DELE x")));
 }
@@ -279,11 +334,9 @@ TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
     EXPECT_LT(log.indexOf(QStringLiteral("AUTH TLS")), log.indexOf(QStringLiteral("USER webuser")));
     EXPECT_TRUE(log.contains(QStringLiteral("PROT P")));
     const QByteArray bytes = everyByte();
-    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes),
-                                   FtpSession::Transfer::Binary, &response))
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("logo.gif"), writeFile(QStringLiteral("logo.gif"), bytes), &response))
         << session.errorText().toStdString();
-    EXPECT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>\n"),
-                                   FtpSession::Transfer::Ascii, &response))
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), "<p>\n"), &response))
         << session.errorText().toStdString();
     QFile stored(tls.file(QStringLiteral("public_html/logo.gif")));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
@@ -308,6 +361,75 @@ TEST_F(FtpSessionTest, TlsIsRequiredAndTheCertificateChecked)
         EXPECT_TRUE(seen.filter(QRegularExpression(QStringLiteral("^(USER|PASS)"))).isEmpty())
             << r.name << ": " << seen.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A certificate no authority vouches for: asked about with its fingerprint before the password is
+// sent; trusted, it is remembered for the host and port in a private file and not asked about
+// again; a different certificate later is refused, again before the password.
+TEST_F(FtpSessionTest, UnvouchedCertificateIsAskedAboutOnceAndRemembered)
+{
+    QTemporaryDir certDir;
+    const QString pem = QDir(certDir.path()).filePath(QStringLiteral("server.pem"));
+    QString why;
+    ASSERT_TRUE(FtpTestServer::makeCertificate(pem, &why)) << why.toStdString();
+    FtpTestServer tls;
+    ASSERT_TRUE(tls.start({QStringLiteral("--tls"), pem}, &why)) << why.toStdString();
+    // The fingerprint as openssl itself computes it.
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), pem + QStringLiteral(".crt"),
+                                              QStringLiteral("-noout"), QStringLiteral("-fingerprint"), QStringLiteral("-sha256")});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    const QString expected = QString::fromLatin1(openssl.readAllStandardOutput()).trimmed().section(QLatin1Char('='), 1);
+    ASSERT_FALSE(expected.isEmpty());
+
+    FtpServer settings = tls.server();
+    settings.security = FtpServer::Security::FtpsExplicit;
+    settings.knownCertificatesFile = path(QStringLiteral("certificates.dat"));
+    auto loggedIn = [&](qsizetype from) {
+        return !tls.log().mid(from).filter(QRegularExpression(QStringLiteral("^(USER|PASS)"))).isEmpty();
+    };
+    QStringList asked;
+    const struct { const char *name; int answer; bool connects; } steps[] = {
+        {"declined", 0, false}, {"trusted", 1, true}, {"remembered, not asked", -1, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        FtpSession s;
+        if (step.answer >= 0)
+            s.confirmCertificate = [&](const QString &host, const QString &subject, const QString &fingerprint) {
+                asked << host + QLatin1Char(' ') + subject + QLatin1Char(' ') + fingerprint;
+                return step.answer == 1;
+            };
+        const qsizetype before = tls.log().size();
+        QString response;
+        EXPECT_EQ(s.Connect(settings, &response), step.connects) << s.errorText().toStdString();
+        if (!step.connects) {
+            EXPECT_FALSE(loggedIn(before));
+            EXPECT_FALSE(QFileInfo::exists(settings.knownCertificatesFile));
+        }
+        s.CloseSession(&response);
+    }
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("127.0.0.1 /CN=127.0.0.1 ") + expected);
+    QFile known(settings.knownCertificatesFile);
+    ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+    EXPECT_EQ(known.readAll(), QStringLiteral("127.0.0.1:%1 %2\n").arg(tls.port()).arg(expected).toLatin1());
+    EXPECT_EQ(known.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    known.close();
+
+    // Another certificate under the remembered host and port: refused before the login.
+    ASSERT_TRUE(known.open(QIODevice::WriteOnly));
+    const QString other = (expected.startsWith(QLatin1String("00")) ? QStringLiteral("11") : QStringLiteral("00")) + expected.mid(2);
+    known.write(QStringLiteral("127.0.0.1:%1 %2\n").arg(tls.port()).arg(other).toLatin1());
+    known.close();
+    FtpSession changed;
+    const qsizetype before = tls.log().size();
+    QString response;
+    EXPECT_FALSE(changed.Connect(settings, &response));
+    EXPECT_TRUE(changed.errorText().contains(QLatin1String("is not the one remembered"))) << changed.errorText().toStdString();
+    EXPECT_TRUE(changed.errorText().contains(expected)) << changed.errorText().toStdString();
+    EXPECT_FALSE(loggedIn(before));
 }
 
 // Cancel ends the operation in progress at once, whatever it is waiting for.
@@ -343,7 +465,7 @@ TEST_F(FtpSessionTest, CancelReturnsPromptlyInEveryPhase)
         });
         bool ok = true;
         if (transfer)
-            ok = s.UploadFile(QStringLiteral("big.bin"), big, FtpSession::Transfer::Binary, &response);
+            ok = s.UploadFile(QStringLiteral("big.bin"), big, &response);
         else
             ok = s.Connect(server.server(), &response);
         const qint64 returnedAt = timer.elapsed();
@@ -355,7 +477,7 @@ TEST_F(FtpSessionTest, CancelReturnsPromptlyInEveryPhase)
         EXPECT_EQ(s.errorText(), QStringLiteral("Cancelled.")) << p.name;
         EXPECT_FALSE(QFileInfo::exists(server.file(QStringLiteral("big.bin")))) << p.name;
         // After a cancel nothing more is sent.
-        EXPECT_FALSE(s.UploadFile(QStringLiteral("next.html"), big, FtpSession::Transfer::Binary, &response)) << p.name;
+        EXPECT_FALSE(s.UploadFile(QStringLiteral("next.html"), big, &response)) << p.name;
     }
 }
 

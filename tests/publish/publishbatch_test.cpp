@@ -2,10 +2,13 @@
 #include "support/testenv.h"
 
 #include "publish/publishbatch.h"
+#include "publish/publisher.h"
+#include "publish/publishmemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +23,7 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
+        askThroughPrompts(batch);
         QObject::connect(&batch, &PublishBatch::statusChanged, [this](const QString &t) { statuses << t; });
     }
     bool startServer(const QStringList &options = {})
@@ -126,6 +130,76 @@ TEST_F(PublishBatchTest, FolderEntriesAreSkippedAndFailuresDoNotStopTheBatch)
     EXPECT_EQ(batch.failedCount(), 1);
     EXPECT_EQ(batch.skippedCount(), 1);
     EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/good.html")});
+}
+
+// "Yes" makes each missing level of a nested folder; a level that cannot be made is named, and the
+// question is not asked again and again.
+TEST_F(PublishBatchTest, NestedMissingFoldersAreMadeLevelByLevel)
+{
+    ASSERT_TRUE(startServer());
+    PublishJob j = job({writeFile(QStringLiteral("a.html"), "a")});
+    j.remoteDirectory = QStringLiteral("www/new");
+    prompts.answerMessage(Prompts::Yes);
+    EXPECT_EQ(batch.run(j), PublishBatch::Completed) << batch.connectError().toStdString();
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("www/new/a.html")});
+
+    // A file stands where a folder should be made.
+    QFile blocker(ftp.file(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    j.remoteDirectory = QStringLiteral("blocked/sub");
+    prompts.answerMessage(Prompts::Yes);
+    EXPECT_EQ(batch.run(j), PublishBatch::Declined);
+    EXPECT_EQ(batch.connectError(), QStringLiteral("The folder /blocked could not be made on the server."));
+    EXPECT_EQ(prompts.asked.size(), 2);
+    EXPECT_TRUE(prompts.unused().isEmpty());
+}
+
+// A page changed on the server since it was sent from here is replaced only when the user says so;
+// "Skip All" leaves every further such page without asking again.
+TEST_F(PublishBatchTest, PagesChangedOnTheServerAreAskedAbout)
+{
+    ASSERT_TRUE(startServer());
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    PublishMemory memory(path(QStringLiteral("published.dat")));
+    batch.setMemory(&memory);
+    QStringList files;
+    for (const char *name : {"a.html", "b.html", "c.html", "d.html"})
+        files << writeFile(QStringLiteral("site/") + QLatin1String(name), name);
+    ASSERT_EQ(batch.run(job(files)), PublishBatch::Completed);
+    for (const QString &f : std::as_const(files)) {
+        QFile remote(ftp.file(QStringLiteral("public_html/") + QFileInfo(f).fileName()));
+        ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+        remote.write("changed on the server");
+        writeFile(QStringLiteral("site/") + QFileInfo(f).fileName(), "changed here");
+    }
+    prompts.answerMessage(0); // a.html: Overwrite
+    prompts.answerMessage(2); // b.html: Skip All
+    EXPECT_EQ(batch.run(job(files)), PublishBatch::Completed);
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[0].kind, QStringLiteral("choice"));
+    EXPECT_EQ(prompts.asked[0].text, PublishBatch::changedOnServerText(QStringLiteral("a.html")));
+    EXPECT_EQ(prompts.asked[0].style, 1); // Enter skips
+    EXPECT_EQ(served(QStringLiteral("a.html")), QByteArray("changed here"));
+    for (const char *kept : {"b.html", "c.html", "d.html"})
+        EXPECT_EQ(served(QLatin1String(kept)), QByteArray("changed on the server")) << kept;
+    EXPECT_EQ(batch.changedOnServer(), files.mid(1));
+    EXPECT_EQ(batch.sentCount(), 1);
+}
+
+// A batch that did not send everything says what failed and why.
+TEST_F(PublishBatchTest, TheSummaryNamesWhatWasNotSent)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--fail-stor"), QStringLiteral("bad")}));
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const QString good = writeFile(QStringLiteral("good.html"), "good");
+    const QString bad = writeFile(QStringLiteral("bad.html"), "bad");
+    EXPECT_EQ(batch.run(job({good, bad})), PublishBatch::Completed);
+    ASSERT_EQ(batch.failures().size(), 1);
+    EXPECT_EQ(batch.failures()[0].path, bad);
+    EXPECT_EQ(batch.summary(2), QStringLiteral("1 of 2 files were sent.\n\nThese were not sent:\n") + bad
+                                    + QStringLiteral(": ") + batch.failures()[0].reason);
+    EXPECT_FALSE(batch.failures()[0].reason.isEmpty());
 }
 
 TEST_F(PublishBatchTest, NothingSelectedStillCompletes)

@@ -12,7 +12,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTextStream>
 
 namespace tw::test {
@@ -44,7 +46,8 @@ protected:
         store.SaveProjects(tree);
         ASSERT_TRUE(store.write());
     }
-    int run(const QString &project, bool dryRun, const QByteArray &stdinText = QByteArray(), bool changedOnly = false)
+    int run(const QString &project, bool dryRun, const QByteArray &stdinText = QByteArray(), bool changedOnly = false,
+            bool overwriteChanged = false)
     {
         out.clear();
         err.clear();
@@ -57,6 +60,7 @@ protected:
         options.dryRun = dryRun;
         options.passwordFromInput = !stdinText.isNull();
         options.changedOnly = changedOnly;
+        options.overwriteChanged = overwriteChanged;
         return publishCommand(options, &input, o, e);
     }
 
@@ -126,6 +130,80 @@ TEST_F(PublishCommandTest, ChangedSendsOnlyWhatChangedSinceItWasSent)
     EXPECT_EQ(out.count(QLatin1Char('\n')), 3);
 }
 
+// With nothing changed there is nothing to connect for: no password is asked, no login made.
+TEST_F(PublishCommandTest, NothingChangedConnectsToNothing)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    storeProject(QStringLiteral("My Site"), {writeFile(QStringLiteral("site/a.html"), "one")});
+    ASSERT_EQ(run(QStringLiteral("My Site"), false, QByteArray(FtpTestServer::kPassword) + "\n"), 0) << err.toStdString();
+    const qsizetype seen = ftp.log().size();
+    // No password on standard input and none stored: asking for one would fail the run.
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, QByteArray(), true), 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("Nothing to send.\n"));
+    EXPECT_EQ(ftp.log().size(), seen);
+}
+
+// A page changed on the server since it was sent from here is not replaced unless asked for.
+TEST_F(PublishCommandTest, PagesChangedOnTheServerAreSkippedUnlessOverwriteChangedIsGiven)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    storeSettings(ftp.port());
+    const QString a = writeFile(QStringLiteral("site/a.html"), "one");
+    const QString b = writeFile(QStringLiteral("site/b.html"), "two");
+    storeProject(QStringLiteral("My Site"), {a, b});
+    const QByteArray password = QByteArray(FtpTestServer::kPassword) + "\n";
+    ASSERT_EQ(run(QStringLiteral("My Site"), false, password), 0) << err.toStdString();
+
+    const QByteArray edited = "<p>fixed on the server by hand</p>";
+    QFile remote(ftp.file(QStringLiteral("public_html/a.html")));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write(edited);
+    remote.close();
+    writeFile(QStringLiteral("site/a.html"), "one, edited here");
+    writeFile(QStringLiteral("site/b.html"), "two, edited here");
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("changed on the server, not replaced (--overwrite-changed replaces it): ") + a))
+        << err.toStdString();
+    QFile check(ftp.file(QStringLiteral("public_html/a.html")));
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), edited);
+    check.close();
+    QFile other(ftp.file(QStringLiteral("public_html/b.html")));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("two, edited here"));
+    other.close();
+
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, password, false, true), 0) << err.toStdString();
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("one, edited here"));
+}
+
+// A settings file holding only the upload values, as a deploy script writes it, is enough.
+TEST_F(PublishCommandTest, RemoteValuesAloneAreEnough)
+{
+    QString why;
+    ASSERT_TRUE(ftp.start({}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("www"));
+    storeProject(QStringLiteral("My Site"), {writeFile(QStringLiteral("site/index.html"), "<p>home</p>")});
+    const QString conf = QSettings(QStringLiteral("Corvane"), QStringLiteral("Tagwright")).fileName();
+    QDir().mkpath(QFileInfo(conf).absolutePath());
+    QFile file(conf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[remote]\nHost=127.0.0.1\nUserID=%1\nPort=%2\nAlternate%20Directory=www\n")
+                   .arg(QLatin1String(FtpTestServer::kUser))
+                   .arg(ftp.port())
+                   .toUtf8());
+    file.close();
+    EXPECT_EQ(run(QStringLiteral("My Site"), false, QByteArray(FtpTestServer::kPassword) + "\n"), 0) << err.toStdString();
+    EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("www/index.html")});
+}
+
 // The program itself, with no display at all: the password comes on standard input and is never echoed.
 TEST_F(PublishCommandTest, TheProgramPublishesWithoutADisplay)
 {
@@ -183,7 +261,8 @@ TEST_F(PublishCommandTest, ProblemsEndNonZeroWithAMessage)
 
     QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
     EXPECT_EQ(run(QStringLiteral("My Site"), false, password), 1);
-    EXPECT_TRUE(err.contains(QLatin1String("1 of 2 files were not sent"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("1 of 2 files were sent"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("not sent: ") + path(QStringLiteral("site/gone.html")))) << err.toStdString();
     EXPECT_EQ(ftp.files(), QStringList{QStringLiteral("public_html/index.html")});
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -133,6 +134,74 @@ TEST_F(PublisherTest, FailedConnectionIsToldAndTheWindowCloses)
     EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Publish"));
     EXPECT_EQ(prompts.asked[0].style, Prompts::Information);
     EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("A Connection with 127.0.0.1 could not be established.. ")));
+}
+
+// A batch that did not send everything keeps the window open with the record of what failed,
+// instead of "File Transfer completed!".
+TEST_F(PublisherTest, FailedFilesKeepTheWindowOpenWithTheirNames)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({QStringLiteral("--fail-stor"), QStringLiteral("bad")}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const Settings settings = settingsFor(ftp);
+    const QString good = writeFile(QStringLiteral("good.html"), "good");
+    const QString bad = writeFile(QStringLiteral("bad.html"), "bad");
+    QPointer<Publisher> window = publishFolder({{good, {}}, {bad, {}}}, &settings, nullptr);
+    window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return !window->busy(); }));
+    QTest::qWait(50);
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("Publish"));
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("1 of 2 files were sent.\n\nThese were not sent:\n") + bad))
+        << prompts.asked[0].text.toStdString();
+    EXPECT_EQ(window->findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage(),
+              QStringLiteral("1 of 2 files were sent."));
+    EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+    delete window;
+}
+
+// Cancel while connecting stops quietly: no failure box, the window stays with Publish enabled.
+TEST_F(PublisherTest, CancelWhileConnectingKeepsTheWindow)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({QStringLiteral("--silent")}, &why)) << why.toStdString();
+    const Settings settings = settingsFor(ftp);
+    QPointer<Publisher> window = publishFolder({{writeFile(QStringLiteral("a.html"), "a"), {}}}, &settings, nullptr);
+    window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return ftp.log().contains(QStringLiteral("CONNECT")); }));
+    window->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    ASSERT_TRUE(waitFor([&] { return !window->busy(); }, 5000));
+    QTest::qWait(50);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+    delete window;
+}
+
+// Closing the window (as the program's exit does) during an upload ends the upload and the close
+// goes through, so the exit is never held up by a window that refuses to close.
+TEST_F(PublisherTest, ClosingDuringAnUploadCompletes)
+{
+    FtpTestServer ftp;
+    QString why;
+    ASSERT_TRUE(ftp.start({QStringLiteral("--read-limit"), QStringLiteral("65536")}, &why)) << why.toStdString();
+    QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
+    const Settings settings = settingsFor(ftp);
+    QPointer<Publisher> window =
+        publishFolder({{writeFile(QStringLiteral("big.bin"), QByteArray(8 * 1024 * 1024, 'b')), {}}}, &settings, nullptr);
+    window->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitFor([&] { return !ftp.log().filter(QStringLiteral("STOR")).isEmpty(); }));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(window->close());
+    EXPECT_LT(timer.elapsed(), 5000);
+    QTest::qWait(50);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ftp.file(QStringLiteral("public_html/big.bin"))));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "publish/ftpsession.h"
 #include "publish/publishbatch.h"
+#include "publish/publisher.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,12 +73,14 @@ TEST_F(SftpTest, UnknownKeyTrustedOnYesIsRememberedAndNotAskedAgain)
     const QString local = writeFile(QStringLiteral("site/index.html"), page);
     prompts.answerMessage(Prompts::Yes);
     PublishBatch batch;
+    askThroughPrompts(batch);
     ASSERT_EQ(batch.run(job({local})), PublishBatch::Completed) << batch.connectError().toStdString();
     EXPECT_EQ(batch.sentCount(), 1);
 
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].caption, PublishBatch::hostKeyCaption());
-    EXPECT_EQ(prompts.asked[0].style, Prompts::YesNo + Prompts::Exclamation);
+    // Enter must not trust a key: No is the default button.
+    EXPECT_EQ(prompts.asked[0].style, Prompts::YesNo + Prompts::Exclamation + Prompts::DefaultButton2);
     const QString type = sftp.hostKey().section(QLatin1Char(' '), 0, 0);
     EXPECT_EQ(prompts.asked[0].text,
               PublishBatch::hostKeyQuestion(QStringLiteral("127.0.0.1"), type, fingerprintOf(sftp.hostKey())));
@@ -99,6 +102,7 @@ TEST_F(SftpTest, UnknownKeyTrustedOnYesIsRememberedAndNotAskedAgain)
 
     const QString logo = writeFile(QStringLiteral("site/logo.gif"), QByteArray("GIF89a\0\r\n\xff", 10));
     PublishBatch again;
+    askThroughPrompts(again);
     EXPECT_EQ(again.run(job({logo})), PublishBatch::Completed);
     EXPECT_EQ(again.sentCount(), 1);
     EXPECT_EQ(prompts.asked.size(), 1);
@@ -141,7 +145,8 @@ TEST_F(SftpTest, RefusedConnectionsSendNothingAndWriteNothing)
         const qsizetype askedBefore = prompts.asked.size();
 
         PublishBatch batch;
-        batch.askAboutHostKeys = !c.nobodyToAsk;
+        if (!c.nobodyToAsk)
+            askThroughPrompts(batch);
         QSignalSpy failed(&batch, &PublishBatch::connectFailed);
         PublishJob j = job({writeFile(QStringLiteral("a.html"), "a")});
         if (c.wrongPassword)
@@ -193,15 +198,15 @@ TEST_F(SftpTest, UploadArrivesWholeUnderItsNameAfterTheRename)
     };
     for (const auto &c : cases) {
         const QString name = QString::fromUtf8(c.name);
-        EXPECT_TRUE(session.UploadFile(name, writeFile(QStringLiteral("up/") + name, c.bytes),
-                                       FtpSession::transferFor(name), &response))
+        EXPECT_TRUE(session.UploadFile(name, writeFile(QStringLiteral("up/") + name, c.bytes), &response))
             << c.name << ": " << session.errorText().toStdString();
         EXPECT_EQ(readFile(sftp.file(QStringLiteral("public html/") + name)), c.bytes) << c.name;
     }
     const QStringList log = sftp.log();
     const qsizetype write = log.indexOf(QStringLiteral("WRITE /public html/.index.html.twpart"));
     ASSERT_GE(write, 0) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(log.value(write + 2), QStringLiteral("RENAME /public html/.index.html.twpart /public html/index.html"));
+    EXPECT_GT(log.indexOf(QStringLiteral("RENAME /public html/.index.html.twpart /public html/index.html")), write)
+        << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral("^WRITE .*/[^.][^/]*$"))).isEmpty())
         << "a file was written under its final name";
     EXPECT_EQ(sftp.files().filter(QStringLiteral(".twpart")), QStringList());

@@ -33,9 +33,10 @@ protected:
         s.userId = QString(); // no password: the secret service is tested on its own
         s.host = QString();
         s.alternateDirectory = QStringLiteral("www");
-        s.ftpSecurity = Settings::FtpSecurity::ExplicitTls;
+        s.ftpSecurity = Settings::FtpSecurity::FtpsExplicit;
         s.ftpPort = 2121;
         s.ftpPassive = false;
+        s.simultaneousUploads = 5;
         s.associations = QStringLiteral("htm,html,shtml");
         return s;
     }
@@ -100,6 +101,7 @@ TEST_F(SettingsStoreTest, EveryFieldRoundTrips)
     EXPECT_EQ(s.ftpSecurity, saved.ftpSecurity);
     EXPECT_EQ(s.ftpPort, saved.ftpPort);
     EXPECT_EQ(s.ftpPassive, saved.ftpPassive);
+    EXPECT_EQ(s.simultaneousUploads, saved.simultaneousUploads);
     EXPECT_EQ(s.associations, saved.associations);
     EXPECT_EQ(s.lastDir, QStringLiteral("/srv/site/")); // the directory part keeps its separator
 }
@@ -137,6 +139,7 @@ TEST_F(SettingsStoreTest, MalformedValuesReadAsTheirDefaults)
         {"\\editor", "Bold", "maybe"},    {"\\editor", "TagHelp", "yes"},  {"\\editor", "CloseTag", "-1"},
         {"\\editor", "backcolor", "red"}, {"\\window", "t2pos", "4e3"},    {"\\window", "pWidth", "70000"},
         {"\\window", "sVisible", ""},     {"\\file", "AutoLoad", "Tru"},
+        {"\\remote", "Simultaneous Uploads", "9"}, {"\\remote", "Simultaneous Uploads", "0"},
     };
     const Settings d = SettingsStore::defaults(home());
     for (const auto &row : rows) {
@@ -155,6 +158,7 @@ TEST_F(SettingsStoreTest, MalformedValuesReadAsTheirDefaults)
         if (name == "pWidth") EXPECT_EQ(s.window.pWidth, d.window.pWidth);
         if (name == "sVisible") EXPECT_EQ(s.window.sVisible, d.window.sVisible);
         if (name == "AutoLoad") EXPECT_EQ(s.autoLoad, d.autoLoad);
+        if (name == "Simultaneous Uploads") EXPECT_EQ(s.simultaneousUploads, d.simultaneousUploads);
         // The neighbours are still read.
         EXPECT_EQ(s.italic, true);
         EXPECT_EQ(s.associations, QStringLiteral("htm,html,shtml"));

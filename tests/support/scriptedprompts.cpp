@@ -49,6 +49,16 @@ int ScriptedPrompts::messageBox(const QString &text, int style, const QString &c
     return m_messages.takeFirst();
 }
 
+int ScriptedPrompts::choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption)
+{
+    asked.append({QStringLiteral("choice"), text, defaultButton, caption});
+    if (m_messages.isEmpty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " (" << buttons.join(QLatin1Char('/')).toStdString() << ")";
+        return int(buttons.size()) - 1;
+    }
+    return m_messages.takeFirst();
+}
+
 bool ScriptedPrompts::inputBox(const QString &prompt, const QString &caption, const QString &, QString *result)
 {
     asked.append({QStringLiteral("input"), prompt, 0, caption});

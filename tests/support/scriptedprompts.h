@@ -14,7 +14,7 @@ class ScriptedPrompts : public Prompts
 {
 public:
     struct Asked {
-        QString kind; // "message", "input", "open", "save", "colour"
+        QString kind; // "message", "choice", "input", "open", "save", "colour"
         QString text;
         int style = 0;
         QString caption;
@@ -40,6 +40,8 @@ public:
     void clear();
 
     int messageBox(const QString &text, int style, const QString &caption) override;
+    // Answered from the message answers' queue, as the index of the button.
+    int choice(const QString &text, const QStringList &buttons, int defaultButton, const QString &caption) override;
     bool inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
                   QString *result) override;
     QString openFileName(const QString &caption, const QString &directory, const QString &filter) override;
