@@ -191,6 +191,7 @@ TEST_P(RealServerUpload, KeepsEveryFileByteForByte)
     PublishJob job;
     job.server = server->server();
     job.remoteDirectory = remoteFolder;
+    job.connections = 2; // as the Publish page has it unless the user changes it
     for (const Page &page : pages)
         job.files << writeFile(QStringLiteral("site/") + page.name, page.bytes);
     const QString large = path(QStringLiteral("site/large.bin"));
