@@ -7,7 +7,7 @@ libcurl4-openssl-dev libssl-dev libgl-dev libgtest-dev googletest
 xvfb xauth xdotool imagemagick fonts-dejavu-core
 dbus dbus-x11 gnome-keyring
 python3 python3-pyftpdlib python3-openssl openssl highlight time
-python3-asyncssh openssh-client
+python3-asyncssh openssh-client vsftpd openssh-server
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base"
 # `deps.sh bench`: also the peers the benchmarks measure the program beside, and a window manager.
@@ -26,3 +26,10 @@ $SUDO apt-get update -qq
 $SUDO sh -c 'printf "#!/bin/sh\nexit 101\n" > /usr/sbin/policy-rc.d && chmod +x /usr/sbin/policy-rc.d'
 $SUDO apt-get install -y -qq $missing
 $SUDO rm -f /usr/sbin/policy-rc.d
+# The FTP and SSH servers are for the tests, which start their own: when installed here, they are
+# not enabled at boot either.
+for service in vsftpd:vsftpd openssh-server:ssh; do
+  case " $missing " in
+    *" ${service%%:*} "*) command -v systemctl >/dev/null && $SUDO systemctl disable --quiet "${service#*:}" 2>/dev/null || true ;;
+  esac
+done
