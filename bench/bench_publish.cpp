@@ -1,11 +1,14 @@
-// Uploads 200 files (150 small pages, 50 pictures up to 500 KB, about 16 MB) to a local FTP server,
-// beside one curl process sending the same files over one connection in the same run.
+// Publishing to a real vsftpd on 127.0.0.1, beside Python's ftplib sending the same files over one
+// connection in the same run: 200 pages of 80 KB over one connection and over four, and one file of
+// 200 MB. Needs root (the server's throwaway login); says so and measures nothing otherwise.
 #include "benchsupport.h"
 
-#include "publish/ftpsession.h"
+#include "publish/publishbatch.h"
+#include "realservers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,115 +17,117 @@
 #include <vector>
 
 using namespace tw;
+using tw::test::RealServer;
 
 namespace {
 
-struct Server
+// ftplib sends the files into `directory`, one connection, binary; prints its own seconds from the
+// login to the last reply, so the interpreter's start does not count against it.
+const char kFtplib[] = R"(
+import ftplib, os, sys, time
+host, port, user, password, directory = sys.argv[1:6]
+files = sys.argv[6:]
+start = time.monotonic()
+ftp = ftplib.FTP()
+ftp.connect(host, int(port))
+ftp.login(user, password)
+ftp.cwd(directory)
+for path in files:
+    with open(path, "rb") as f:
+        ftp.storbinary("STOR " + os.path.basename(path), f, blocksize=512 * 1024)
+ftp.quit()
+print("%.6f" % (time.monotonic() - start))
+)";
+
+double ftplib(const FtpServer &server, const QString &directory, const QStringList &files)
 {
-    QProcess process;
-    int port = 0;
-    ~Server()
-    {
-        process.kill();
-        process.waitForFinished(5000);
+    QProcess python;
+    QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(kFtplib), server.host,
+                          QString::number(server.port), server.user, server.password, directory};
+    python.start(QStringLiteral("/usr/bin/python3"), arguments + files);
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "ftplib failed: %s\n", python.readAllStandardError().constData());
+        return 0;
     }
-    bool start(const QString &root, const QString &log)
-    {
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(FTP_TEST_SERVER), QStringLiteral("--root"), root, QStringLiteral("--user"),
-                       QStringLiteral("bench"), QStringLiteral("--password"), QStringLiteral("bench-pw"),
-                       QStringLiteral("--log"), log});
-        QByteArray out;
-        while (process.waitForReadyRead(10000)) {
-            out += process.readAllStandardOutput();
-            if (out.contains('\n')) {
-                port = out.mid(out.indexOf("PORT ") + 5).trimmed().toInt();
-                return port > 0;
-            }
-        }
-        return false;
-    }
-};
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+double ours(const FtpServer &server, const QString &directory, const QStringList &files, int connections)
+{
+    return bench::seconds([&] {
+        PublishBatch batch;
+        PublishJob job;
+        job.server = server;
+        job.remoteDirectory = directory;
+        job.files = files;
+        job.connections = connections;
+        if (batch.run(job) != PublishBatch::Completed || batch.failedCount() > 0)
+            std::fprintf(stderr, "publish failed: %s\n", qPrintable(batch.summary(int(files.size()))));
+    });
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString local = dir.filePath(QStringLiteral("site"));
-    const QString root = dir.filePath(QStringLiteral("server"));
-    QDir().mkpath(local);
-    QDir().mkpath(root);
-
-    QStringList files;
-    qint64 total = 0;
-    for (int i = 0; i < 200; ++i) {
-        const bool page = i < 150;
-        const QString name = page ? QStringLiteral("page%1.html").arg(i) : QStringLiteral("picture%1.jpg").arg(i);
-        // Pictures from 100 KB to 500 KB, pages of a few KB: about 16 MB in all.
-        const QByteArray bytes = page ? bench::generateHtml(4000 + (i * 37) % 4000)
-                                      : QByteArray(100 * 1024 + ((i * 7919) % 400) * 1024, char(i));
-        QFile f(QDir(local).filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        total += bytes.size();
-        files << f.fileName();
+    const QString unavailable = RealServer::unavailableReason(RealServer::Kind::Ftp);
+    if (!unavailable.isEmpty()) {
+        std::printf("publish: not measured: %s\n", qPrintable(unavailable));
+        return 0;
     }
-
-    Server server;
-    if (!server.start(root, dir.filePath(QStringLiteral("log")))) {
-        std::fprintf(stderr, "the FTP server did not start\n");
+    RealServer vsftpd(RealServer::Kind::Ftp);
+    QString why;
+    if (!vsftpd.start(&why)) {
+        std::fprintf(stderr, "vsftpd did not start: %s\n", qPrintable(why));
         return 1;
     }
-    FtpServer settings;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.user = QStringLiteral("bench");
-    settings.password = QStringLiteral("bench-pw");
-    settings.port = server.port;
-
-    // curl's config file: one connection, every file in turn.
-    const QString config = dir.filePath(QStringLiteral("curl.cfg"));
-    {
-        QFile f(config);
+    const FtpServer server = vsftpd.server();
+    QTemporaryDir dir;
+    QStringList pages;
+    for (int i = 0; i < 200; ++i) {
+        QFile f(dir.filePath(QStringLiteral("page%1.html").arg(i)));
         f.open(QIODevice::WriteOnly);
-        f.write("user = \"bench:bench-pw\"\nftp-create-dirs\n");
-        for (const QString &p : files)
-            f.write(QStringLiteral("upload-file = \"%1\"\nurl = \"ftp://127.0.0.1:%2/curl/%3\"\n")
-                        .arg(p).arg(server.port).arg(QFileInfo(p).fileName()).toUtf8());
+        f.write(bench::generateHtml(80 * 1024));
+        pages << f.fileName();
     }
-
-    std::vector<double> ours, theirs;
-    for (int round = 0; round < 3; ++round) {
-        const QString target = QStringLiteral("ours%1").arg(round);
-        QDir(root).mkpath(target);
-        ours.push_back(bench::seconds([&] {
-            FtpSession session;
-            QString response;
-            if (!session.Connect(settings, &response) || !session.ChangeDirectory(target, &response))
-                std::fprintf(stderr, "connect failed: %s\n", qPrintable(session.errorText()));
-            for (const QString &p : files) {
-                const QString name = QFileInfo(p).fileName();
-                if (!session.UploadFile(name, p, &response))
-                    std::fprintf(stderr, "%s failed: %s\n", qPrintable(name), qPrintable(session.errorText()));
-            }
-            session.CloseSession(&response);
-        }));
-        QDir(QDir(root).filePath(QStringLiteral("curl"))).removeRecursively();
-        theirs.push_back(bench::seconds([&] {
-            QProcess curl;
-            curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-K"), config});
-            curl.waitForFinished(600000);
-            if (curl.exitCode() != 0)
-                std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-        }));
+    const QString big = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile f(big);
+        f.open(QIODevice::WriteOnly);
+        QByteArray block(1024 * 1024, '\0');
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = char((i * 2654435761u) >> 24);
+        for (int i = 0; i < 200; ++i)
+            f.write(block);
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    std::printf("publish: %d files, %.1f MB\n", int(files.size()), total / 1048576.0);
-    std::printf("  ours (temporary name + rename, ASCII pages): median %.3f s\n", ours[1]);
-    std::printf("  one curl process, one connection:            median %.3f s\n", theirs[1]);
-    bench::compare("publish (medians)", ours[1], "s", "one curl process", theirs[1], "<= 1.2x");
+    int round = 0;
+    // Each run goes into a folder of its own, so every file is new on the server.
+    auto folder = [&] {
+        const QString name = QStringLiteral("run%1").arg(round++);
+        QString ignored;
+        test::ThrowawayLogin::get(&ignored)->makeFolder(name);
+        return name;
+    };
+    std::vector<double> one, four, refPages, bigOurs, refBig;
+    for (int i = 0; i < 3; ++i) {
+        refPages.push_back(ftplib(server, folder(), pages));
+        one.push_back(ours(server, folder(), pages, 1));
+        four.push_back(ours(server, folder(), pages, 4));
+    }
+    for (int i = 0; i < 3; ++i) {
+        refBig.push_back(ftplib(server, folder(), {big}));
+        bigOurs.push_back(ours(server, folder(), {big}, 1));
+    }
+    std::printf("publish to vsftpd: 200 pages of 80 KB (16 MB), and one file of 200 MB\n");
+    bench::compare("publish 200 x 80 KB, 1 connection", median(one), "s", "ftplib", median(refPages), "<= 1.2x");
+    bench::compare("publish 200 x 80 KB, 4 connections", median(four), "s", "ftplib", median(refPages), "<= 0.6x");
+    bench::compare("publish 200 MB file", median(bigOurs), "s", "ftplib", median(refBig), "<= 1.2x");
     return 0;
 }

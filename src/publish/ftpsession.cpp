@@ -596,6 +596,7 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Curl::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, m_curl.get());

@@ -195,6 +195,8 @@ void PublishBatch::sendFiles(FtpSession &session, Sending &sending)
         }
         const QString name = FtpSession::remoteNameOf(local);
         if (m_cancelled || session.cancelled()) {
+            // After a cancel the files left fail one after another, and the batch ends as usual.
+            say(QStringLiteral("Transfer Failed! Trying next file..."));
             settle(index, Sending::Result::Failed, QStringLiteral("Cancelled."));
             continue;
         }
@@ -346,11 +348,10 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     }
 
     emit statusChanged(QStringLiteral("Batch upload complete! Quitting..."));
-    const bool cancelled = m_cancelled || m_session.cancelled();
     m_session.CloseSession(&response);
     if (m_memory && m_sent > 0)
         m_memory->save();
-    return finish(cancelled ? Cancelled : Completed);
+    return finish(Completed);
 }
 
 } // namespace tw

@@ -36,6 +36,8 @@ class PublishBatch : public QObject
     Q_OBJECT
 
 public:
+    // Cancelled: stopped before the files were reached; a cancel while they are sent fails the
+    // files left, and the batch completes as usual.
     enum Outcome { ConnectFailed, Declined, Completed, Cancelled };
     enum class Overwrite { Overwrite, Skip, SkipAll };
 

@@ -193,8 +193,14 @@ TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
     const QStringList log = ftp.log();
     const qsizetype stor = log.indexOf(QStringLiteral("STOR .index.html.twpart"));
     ASSERT_GE(stor, 0) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(log.value(stor + 1), QStringLiteral("RNFR .index.html.twpart"));
-    EXPECT_EQ(log.value(stor + 2), QStringLiteral("RNTO index.html"));
+    // Renamed only once the server showed it holds all of it.
+    const qsizetype size = log.indexOf(QStringLiteral("SIZE .index.html.twpart"), stor);
+    const qsizetype rnfr = log.indexOf(QRegularExpression(QStringLiteral("^RNFR .*/?\\.index\\.html\\.twpart$")), stor);
+    ASSERT_GT(size, stor) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(rnfr, size) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.value(rnfr + 1).startsWith(QLatin1String("RNTO ")));
+    EXPECT_TRUE(log.value(rnfr + 1).endsWith(QLatin1String("index.html")));
+    EXPECT_TRUE(log.filter(QStringLiteral("STOR index.html")).isEmpty());
 }
 
 // Each fault ends the file as failed, leaves nothing under its final name, and stays within its time-out.
@@ -291,7 +297,8 @@ TEST_F(FtpSessionTest, LeftoversOfAnInterruptedUploadAreRemoved)
     QStringList handled = session.RemoveLeftovers();
     handled.sort();
     EXPECT_EQ(handled, (QStringList{QStringLiteral(".about.html.twold"), QStringLiteral(".index.html.twpart"),
-                                    QStringLiteral(".news.html.twold")}));
+                                    QStringLiteral(".news.html.twold")}))
+        << ftp.log().join(QLatin1Char('|')).toStdString() << " " << session.errorText().toStdString();
     EXPECT_EQ(ftp.files(), (QStringList{QStringLiteral("www/.htaccess"), QStringLiteral("www/about.html"),
                                         QStringLiteral("www/news.html"), QStringLiteral("www/x.twpart")}));
     EXPECT_EQ(readAll(ftp.file(QStringLiteral("www/about.html"))), QByteArray("old about"));

@@ -7,6 +7,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace tw::test {
 
 // A throwaway FTP server (ftpserver.py under Debian's python3) on 127.0.0.1, serving a fresh
