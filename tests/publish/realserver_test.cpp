@@ -3,10 +3,12 @@
 
 #include "publish/ftpsession.h"
 #include "publish/publishbatch.h"
+#include "publish/publishmemory.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <map>
@@ -273,6 +275,92 @@ TEST_F(RealServerTest, UntrustedServerNeverSeesTheLogin)
         session.CloseSession(&response);
         EXPECT_TRUE(server->log().mid(logStart).contains(QLatin1String(row.loginMark))) << server->log().toStdString();
     }
+}
+
+class RealServerGuard : public RealServerTest, public ::testing::WithParamInterface<Kind>
+{
+};
+
+// On a real server: what a killed upload left is cleaned up, a page changed there since it was sent
+// from here is left alone when the user says Skip, and the others are replaced.
+TEST_P(RealServerGuard, LeftoversGoAndPagesChangedOnTheServerAreKept)
+{
+    if (const QString why = RealServer::unavailableReason(GetParam()); !why.isEmpty())
+        GTEST_SKIP() << "no real server here: " << why.toStdString();
+    RealServer *server = serverOf(GetParam());
+    ASSERT_TRUE(server);
+    const QString remoteFolder = QStringLiteral("guard-") + QLatin1String(RealServer::kindName(GetParam()));
+    const QString remote = freshFolder(*server, remoteFolder);
+    ASSERT_FALSE(remote.isEmpty());
+    writeFile(QDir(remote).filePath(QStringLiteral(".gone.html.twpart")), "half a page");
+
+    PublishMemory memory(path(QStringLiteral("published.dat")));
+    PublishBatch batch;
+    batch.setMemory(&memory);
+    QStringList asked;
+    batch.confirmOverwrite = [&](const QString &name) {
+        asked << name;
+        return PublishBatch::Overwrite::Skip;
+    };
+    PublishJob job;
+    job.server = server->server();
+    job.remoteDirectory = remoteFolder;
+    job.files = {writeFile(QStringLiteral("site/a.html"), "<p>a</p>"), writeFile(QStringLiteral("site/b.html"), "<p>b</p>")};
+    ASSERT_EQ(batch.run(job), PublishBatch::Completed) << batch.connectError().toStdString();
+    EXPECT_EQ(batch.sentCount(), 2);
+    EXPECT_FALSE(QFileInfo::exists(QDir(remote).filePath(QStringLiteral(".gone.html.twpart"))));
+
+    const QByteArray edited = "<p>a, mended on the server</p>";
+    {
+        QFile a(QDir(remote).filePath(QStringLiteral("a.html")));
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        a.write(edited);
+    }
+    writeFile(QStringLiteral("site/a.html"), "<p>a, edited here</p>");
+    writeFile(QStringLiteral("site/b.html"), "<p>b, edited here</p>");
+    ASSERT_EQ(batch.run(job), PublishBatch::Completed) << batch.connectError().toStdString();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("a.html")});
+    EXPECT_EQ(batch.changedOnServer(), QStringList{job.files[0]});
+    EXPECT_TRUE(sameBytes(readFile(QDir(remote).filePath(QStringLiteral("a.html"))), edited));
+    EXPECT_TRUE(sameBytes(readFile(QDir(remote).filePath(QStringLiteral("b.html"))), "<p>b, edited here</p>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealServerGuard, ::testing::Values(Kind::Ftp, Kind::Sftp),
+                         [](const ::testing::TestParamInfo<Kind> &info) {
+                             return std::string(RealServer::kindName(info.param));
+                         });
+
+// A self-signed certificate trusted once by its fingerprint carries the login and the files,
+// data connections included; the fingerprint remembered is the server's.
+TEST_F(RealServerTest, ASelfSignedCertificateTrustedOnceCarriesTheUpload)
+{
+    if (const QString why = RealServer::unavailableReason(Kind::FtpsSelfSigned); !why.isEmpty())
+        GTEST_SKIP() << "no real server here: " << why.toStdString();
+    RealServer *server = serverOf(Kind::FtpsSelfSigned);
+    ASSERT_TRUE(server);
+    const QString remote = freshFolder(*server, QStringLiteral("pinned"));
+    FtpServer settings = server->server();
+    settings.caFile.clear();
+    settings.knownCertificatesFile = path(QStringLiteral("certificates.dat"));
+    QString shownPrint;
+    FtpSession session;
+    session.confirmCertificate = [&](const QString &, const QString &, const QString &fingerprint) {
+        shownPrint = fingerprint;
+        return true;
+    };
+    QString response;
+    ASSERT_TRUE(session.Connect(settings, &response)) << session.errorText().toStdString();
+    EXPECT_EQ(shownPrint.toLatin1(), server->certificateSha256().toHex(':').toUpper());
+    ASSERT_TRUE(session.ChangeDirectory(QStringLiteral("pinned"), &response)) << session.errorText().toStdString();
+    const QByteArray page = "<p>over a pinned certificate</p>\r\n";
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("index.html"), writeFile(QStringLiteral("index.html"), page), &response))
+        << session.errorText().toStdString();
+    session.CloseSession(&response);
+    EXPECT_TRUE(sameBytes(readFile(QDir(remote).filePath(QStringLiteral("index.html"))), page));
+
+    FtpSession again; // remembered: no question
+    EXPECT_TRUE(again.Connect(settings, &response)) << again.errorText().toStdString();
+    again.CloseSession(&response);
 }
 
 } // namespace
