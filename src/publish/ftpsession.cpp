@@ -1,6 +1,7 @@
 #include "ftpsession.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +12,13 @@
 #include <QtEndian>
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -129,17 +132,20 @@ struct FtpSession::Curl
 
     QByteArray partialLine;
     QByteArray lastLine;
+    QList<QByteArray> replies;
 
     // The file being sent, and the digest of what of it went out.
     QFile *file = nullptr;
     qint64 total = 0;
-    QCryptographicHash digest{QCryptographicHash::Sha256};
+    // OpenSSL's SHA-256 keeps up with a local network where a plain one would halve the speed.
+    EVP_MD_CTX *digest = EVP_MD_CTX_new();
     // What a listing brings, when wanted.
     bool collect = false;
     QByteArray body;
 
     ~Curl()
     {
+        EVP_MD_CTX_free(digest);
         if (easy)
             curl_easy_cleanup(easy);
         if (multi)
@@ -157,6 +163,9 @@ struct FtpSession::Curl
             c->partialLine.remove(0, end + 1);
             if (!line.isEmpty())
                 c->lastLine = line;
+            // The last line of each FTP reply ("213 1234"), to read the answers to commands.
+            if (line.size() >= 4 && line[3] == ' ' && std::isdigit(uchar(line[0])))
+                c->replies << line;
         }
         return n;
     }
@@ -181,7 +190,7 @@ struct FtpSession::Curl
         const qint64 n = c->file->read(buffer, qint64(size * count));
         if (n < 0)
             return CURL_READFUNC_ABORT;
-        c->digest.addData(QByteArrayView(buffer, n));
+        EVP_DigestUpdate(c->digest, buffer, size_t(n));
         return size_t(n);
     }
 
@@ -285,6 +294,10 @@ public:
     virtual QStringList listingCommands() const = 0;
     // Why the peer was not accepted, in words.
     virtual QString peerProblem(const FtpSession &session) const = 0;
+    // Commands whose replies tell a file's size and time (none: the family asks with a request of
+    // its own), and what they told.
+    virtual QStringList statCommands(const QString &path) const = 0;
+    virtual RemoteFile statFrom(const QList<QByteArray> &replies) const = 0;
 };
 
 // FTP, plain or over TLS.
@@ -344,6 +357,40 @@ public:
     // it gets the plain listing.
     QStringList listingCommands() const override { return {QStringLiteral("NLST -a"), QString()}; }
     QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
+    // Answered on the control connection, with no transfer of their own; a failure of any ("*")
+    // does not fail the request. Servers refuse SIZE in ASCII mode, which a listing leaves behind.
+    QStringList statCommands(const QString &path) const override
+    {
+        return {QStringLiteral("*TYPE I"), QStringLiteral("*SIZE ") + path, QStringLiteral("*MDTM ") + path};
+    }
+    // The last two replies answer SIZE and MDTM. "550" is a missing file; a server that knows
+    // neither command leaves the file's existence open, and it is taken as there.
+    RemoteFile statFrom(const QList<QByteArray> &replies) const override
+    {
+        RemoteFile file;
+        const QList<QByteArray> answers = replies.mid(qMax<qsizetype>(0, replies.size() - 2));
+        bool missing = false;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const QByteArray &reply = answers[i];
+            const QByteArray value = reply.mid(4).trimmed();
+            if (reply.startsWith("550")) {
+                missing = true;
+            } else if (reply.startsWith("213") && i == answers.size() - 2) {
+                bool ok = false;
+                file.size = value.toLongLong(&ok);
+                if (!ok)
+                    file.size = -1;
+            } else if (reply.startsWith("213")) {
+                // YYYYMMDDHHMMSS, in UTC, perhaps with fractions of a second.
+                const QDateTime time = QDateTime::fromString(QString::fromLatin1(value.left(14)),
+                                                             QStringLiteral("yyyyMMddHHmmss"));
+                if (time.isValid())
+                    file.time = QDateTime(time.date(), time.time(), Qt::UTC).toSecsSinceEpoch();
+            }
+        }
+        file.exists = !missing || file.size >= 0 || file.time >= 0;
+        return file;
+    }
 };
 
 // SFTP.
@@ -376,6 +423,8 @@ public:
         return (optional ? QStringLiteral("*rm ") : QStringLiteral("rm ")) + quoted(path);
     }
     QStringList listingCommands() const override { return {QString()}; }
+    QStringList statCommands(const QString &) const override { return {}; }
+    RemoteFile statFrom(const QList<QByteArray> &) const override { return {}; }
     QString peerProblem(const FtpSession &session) const override
     {
         const QString host = session.m_server.host;
@@ -582,6 +631,7 @@ void FtpSession::reset()
     m_curl->file = nullptr;
     m_curl->collect = false;
     m_curl->body.clear();
+    m_curl->replies.clear();
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
@@ -895,6 +945,13 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
         m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
         return false;
     }
+    const QStringList commands = m_family->statCommands(remotePath(name));
+    if (!commands.isEmpty()) {
+        if (!quote(commands))
+            return false;
+        *file = m_family->statFrom(m_curl->replies);
+        return true;
+    }
     reset();
     curl_easy_setopt(m_curl->easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_curl->easy, CURLOPT_FILETIME, 1L);
@@ -915,20 +972,31 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
     return true;
 }
 
-bool FtpSession::sendFile(QFile &file, const QString &name, QString *response)
+bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored)
 {
     file.seek(0);
     reset();
     m_curl->file = &file;
     m_curl->total = file.size();
-    m_curl->digest.reset();
+    EVP_DigestInit_ex(m_curl->digest, EVP_sha256(), nullptr);
     CURL *e = m_curl->easy;
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
-    return perform(remotePath(name), response) == CURLE_OK;
+    // What the server then holds is asked right after the transfer, on the same request.
+    SList after;
+    const QStringList statCommands = m_family->statCommands(remotePath(name));
+    for (const QString &command : statCommands)
+        after.append(command);
+    if (after.list)
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, after.list);
+    if (perform(remotePath(name), response) != CURLE_OK)
+        return false;
+    if (stored)
+        *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2} : m_family->statFrom(m_curl->replies);
+    return true;
 }
 
 bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, QString *response)
@@ -955,9 +1023,10 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
     const QString temporary = temporaryName(remoteName);
 
     // What arrived must be all of it: a server that answers success but keeps less has failed.
+    RemoteFile stored;
     auto arrivedWhole = [&](const QString &name) {
-        RemoteFile stored;
-        if (!Stat(name, &stored))
+        // Sizes -2: the family had nothing to ask along with the transfer.
+        if (stored.size == -2 && !Stat(name, &stored))
             return false;
         if (!stored.exists || (stored.size >= 0 && stored.size != localSize)) {
             m_error = QStringLiteral("The server kept %1 of the %2 bytes of %3.")
@@ -967,7 +1036,10 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
             return false;
         }
         m_lastUpload = stored;
-        m_lastDigest = m_curl->digest.result();
+        unsigned char sum[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_curl->digest, sum, &length);
+        m_lastDigest = QByteArray(reinterpret_cast<const char *>(sum), int(length));
         return true;
     };
     // What a failed attempt left under `name` goes, now or, after a cancel, when the session closes.
@@ -979,7 +1051,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         return false;
     };
 
-    if (!sendFile(file, temporary, response) || !arrivedWhole(temporary))
+    if (!sendFile(file, temporary, response, &stored) || !arrivedWhole(temporary))
         return discard(temporary);
     const QString firstResponse = response ? *response : QString();
     if (rename(temporary, remoteName))
@@ -1014,7 +1086,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
     // No renames at all and nothing to lose: the file goes under its name, checked the same way.
     remove(temporary);
     m_sentDirectly = true;
-    if (sendFile(file, remoteName, response) && arrivedWhole(remoteName))
+    if (sendFile(file, remoteName, response, &stored) && arrivedWhole(remoteName))
         return true;
     return discard(remoteName);
 }

@@ -136,7 +136,9 @@ private:
     bool rename(const QString &from, const QString &to);
     bool remove(const QString &path);
     QString remotePath(const QString &name) const;
-    bool sendFile(QFile &file, const QString &name, QString *response);
+    // Sends `file` under `name`; `stored` gets what the server then holds, where the family asks
+    // along with the transfer (else sizes -2).
+    bool sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored);
     struct Curl;
     struct Sockets;
     int perform(const QString &path, QString *response);

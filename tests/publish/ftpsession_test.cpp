@@ -194,7 +194,7 @@ TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
     const qsizetype stor = log.indexOf(QStringLiteral("STOR .index.html.twpart"));
     ASSERT_GE(stor, 0) << log.join(QLatin1Char('\n')).toStdString();
     // Renamed only once the server showed it holds all of it.
-    const qsizetype size = log.indexOf(QStringLiteral("SIZE .index.html.twpart"), stor);
+    const qsizetype size = log.indexOf(QRegularExpression(QStringLiteral("^SIZE .*/?\\.index\\.html\\.twpart$")), stor);
     const qsizetype rnfr = log.indexOf(QRegularExpression(QStringLiteral("^RNFR .*/?\\.index\\.html\\.twpart$")), stor);
     ASSERT_GT(size, stor) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(rnfr, size) << log.join(QLatin1Char('\n')).toStdString();
