@@ -296,7 +296,8 @@ public:
     virtual QString peerProblem(const FtpSession &session) const = 0;
     // Commands whose replies tell a file's size and time (none: the family asks with a request of
     // its own), and what they told.
-    virtual QStringList statCommands(const QString &path) const = 0;
+    // `afterTransfer`: sent right after a file, in the transfer's own mode.
+    virtual QStringList statCommands(const QString &path, bool afterTransfer) const = 0;
     virtual RemoteFile statFrom(const QList<QByteArray> &replies) const = 0;
 };
 
@@ -359,9 +360,12 @@ public:
     QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
     // Answered on the control connection, with no transfer of their own; a failure of any ("*")
     // does not fail the request. Servers refuse SIZE in ASCII mode, which a listing leaves behind.
-    QStringList statCommands(const QString &path) const override
+    QStringList statCommands(const QString &path, bool afterTransfer) const override
     {
-        return {QStringLiteral("*TYPE I"), QStringLiteral("*SIZE ") + path, QStringLiteral("*MDTM ") + path};
+        QStringList commands{QStringLiteral("*SIZE ") + path, QStringLiteral("*MDTM ") + path};
+        if (!afterTransfer)
+            commands.prepend(QStringLiteral("*TYPE I"));
+        return commands;
     }
     // The last two replies answer SIZE and MDTM. "550" is a missing file; a server that knows
     // neither command leaves the file's existence open, and it is taken as there.
@@ -423,7 +427,7 @@ public:
         return (optional ? QStringLiteral("*rm ") : QStringLiteral("rm ")) + quoted(path);
     }
     QStringList listingCommands() const override { return {QString()}; }
-    QStringList statCommands(const QString &) const override { return {}; }
+    QStringList statCommands(const QString &, bool) const override { return {}; }
     RemoteFile statFrom(const QList<QByteArray> &) const override { return {}; }
     QString peerProblem(const FtpSession &session) const override
     {
@@ -945,7 +949,7 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
         m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
         return false;
     }
-    const QStringList commands = m_family->statCommands(remotePath(name));
+    const QStringList commands = m_family->statCommands(remotePath(name), false);
     if (!commands.isEmpty()) {
         if (!quote(commands))
             return false;
@@ -987,7 +991,7 @@ bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, R
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
     // What the server then holds is asked right after the transfer, on the same request.
     SList after;
-    const QStringList statCommands = m_family->statCommands(remotePath(name));
+    const QStringList statCommands = m_family->statCommands(remotePath(name), true);
     for (const QString &command : statCommands)
         after.append(command);
     if (after.list)
