@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tw;
 using test::PcxPicture;
 
@@ -124,21 +126,56 @@ TEST(PcxReader, EightBitsWithoutTrailingPaletteAreGrey)
     EXPECT_EQ(firstDifference(image, pic), "");
 }
 
-TEST(PcxReader, RunCrossingTheLineEndIsCutThere)
+TEST(PcxReader, RunLongerThanThePictureEndsWithIt)
 {
-    // 4 x 2 pixels, 8 bits, one plane: the first line's run claims 10 bytes of 7, the second line
-    // follows as it would without the overlong run.
+    // 4 x 2 pixels, 8 bits, one plane: one run of 10 bytes of 7 fills both lines; the 2 bytes left
+    // over are dropped, and the palette after them is still found.
     QByteArray file = header(8, 1, 4, 2, 4);
-    file += QByteArray("\xCA\x07", 2);              // 10 x 7, cut to the line's 4 bytes
-    file += QByteArray("\x01\x02\x03\x04", 4);      // the second line
+    file += QByteArray("\xCA\x07", 2);
     file += char(0x0C);
     for (int i = 0; i < 256; ++i)
-        file += QByteArray(3, char(i));
+        file += QByteArray(3, char(255 - i));
     QImage image;
     ASSERT_TRUE(PcxReader::read(file, &image, kLimit));
-    EXPECT_EQ(image.pixelIndex(3, 0), 7);
-    EXPECT_EQ(image.pixelIndex(0, 1), 1);
-    EXPECT_EQ(image.pixelIndex(3, 1), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(image.pixel(x, y), qRgb(248, 248, 248)) << x << "," << y;
+}
+
+// Files as other programs write them (made by data/make-pcx.py): pixel (x, y) has the index
+// (x * 3 + y * 40) % 256 or, in the runs, 200; palette entry i is (i, 255 - i, i * 7 % 256).
+TEST(PcxReader, FilesOfOtherProgramsDecodeWhole)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+        std::function<bool(int x, int y)> inRun;
+    } files[] = {
+        // Runs go on from one line into the next.
+        {"runs-across-lines.pcx", {5, 4}, [](int x, int y) { return y % 2 == 0 ? x >= 2 : x <= 2; }},
+        // A few bytes after the 256-colour palette.
+        {"palette-then-bytes.pcx", {7, 3}, [](int, int) { return false; }},
+    };
+    for (const auto &f : files) {
+        QFile file(QStringLiteral(PCX_FIXTURES "/") + QLatin1String(f.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+        QImage image;
+        PcxReader::Error error = PcxReader::NoError;
+        ASSERT_TRUE(PcxReader::read(&file, &image, kLimit, &error)) << f.name << ": "
+                                                                     << PcxReader::errorString(error).toStdString();
+        ASSERT_EQ(image.size(), f.size) << f.name;
+        for (int y = 0; y < f.size.height(); ++y)
+            for (int x = 0; x < f.size.width(); ++x) {
+                const int i = f.inRun(x, y) ? 200 : (x * 3 + y * 40) % 256;
+                EXPECT_EQ(image.pixel(x, y), qRgb(i, 255 - i, i * 7 % 256)) << f.name << " at " << x << "," << y;
+            }
+        // The same read from memory, where the whole file is at hand.
+        file.seek(0);
+        QImage fromMemory;
+        ASSERT_TRUE(PcxReader::read(file.readAll(), &fromMemory, kLimit)) << f.name;
+        EXPECT_EQ(fromMemory, image) << f.name;
+    }
 }
 
 TEST(PcxReader, HostileFilesAreRefused)
