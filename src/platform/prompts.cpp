@@ -106,16 +106,18 @@ bool QtPrompts::inputBox(const QString &prompt, const QString &caption, const QS
     // A label breaks lines only at line feeds; prompts may break theirs with a carriage return.
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QInputDialog dialog(parentWindow());
-    dialog.setWindowTitle(caption.isEmpty() ? programTitle() : caption);
-    dialog.setLabelText(shown);
-    dialog.setInputMode(QInputDialog::TextInput);
-    if (auto *box = dialog.findChild<QLineEdit *>())
+    // On the heap and watched, as the owner may go while the dialog runs.
+    QPointer<QInputDialog> dialog = new QInputDialog(parentWindow());
+    dialog->setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    dialog->setLabelText(shown);
+    dialog->setInputMode(QInputDialog::TextInput);
+    if (auto *box = dialog->findChild<QLineEdit *>())
         KeepWholeText(box);
-    dialog.setTextValue(defaultText);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    dialog->setTextValue(defaultText);
+    const bool ok = dialog->exec() == QDialog::Accepted && dialog;
     if (ok && result)
-        *result = dialog.textValue();
+        *result = dialog->textValue();
+    delete dialog;
     return ok;
 }
 
