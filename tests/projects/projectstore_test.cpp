@@ -355,8 +355,8 @@ TEST_F(Store, FilesOfOneNameFromTwoFoldersAreBothKept)
     ASSERT_NE(ProjectCommands::NewSubFolder(tree, tree.node(QStringLiteral("new1"))), nullptr);
     ASSERT_TRUE(save());
     const QByteArray file = readFile(storePath());
-    for (const char *entry : {"[import]\r\n1=/x/index.htm\r\n2=/y/index.htm\r\n", "1=/x/index.htm\r\n2=/y/index.htm\r\n"
-                                                                                    "3=/y/INDEX.htm\r\n4=/z/sub0\r\n"})
+    for (const char *entry : {"[import]\r\n1=/x/index.htm\r\n2=/y/index.htm\r\n", "1=new1sub1\r\n2=/x/index.htm\r\n"
+                                                                                    "3=/y/index.htm\r\n4=/y/INDEX.htm\r\n5=/z/sub0\r\n"})
         EXPECT_TRUE(file.contains(entry)) << entry << "\nin\n" << file.toStdString();
     ASSERT_TRUE(reload());
     EXPECT_EQ(tree.node(QStringLiteral("new1"))->children.size(), 5); // the sub folder and four files

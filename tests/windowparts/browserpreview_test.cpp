@@ -138,7 +138,7 @@ TEST_F(BrowserPreviewTest, OtherFailuresSayError)
     } broken[] = {
         {"/nonexistent/browser %U", "The browser's program /nonexistent/browser was not found."},
         {"no-such-browser-on-the-path %U", "The browser's program no-such-browser-on-the-path was not found."},
-        {"", "has no command that can be run."},
+        {"\"unterminated %U", "has no command that can be run."},
     };
     for (const auto &b : broken) {
         prompts.clear();
@@ -147,7 +147,7 @@ TEST_F(BrowserPreviewTest, OtherFailuresSayError)
         ASSERT_EQ(prompts.asked.size(), 1) << b.exec.toStdString();
         EXPECT_TRUE(prompts.asked[0].text.startsWith(QString::fromLatin1(kError) + "\n\n")) << b.exec.toStdString();
         EXPECT_TRUE(prompts.asked[0].text.endsWith(b.reason)) << prompts.asked[0].text.toStdString();
-        if (b.exec.isEmpty())
+        if (b.exec.startsWith('"'))
             EXPECT_TRUE(prompts.asked[0].text.contains("probe-browser.desktop")) << prompts.asked[0].text.toStdString();
         EXPECT_EQ(prompts.asked[0].caption, "Error");
         EXPECT_EQ(prompts.asked[0].style, 16);
