@@ -19,8 +19,12 @@ Fifo::Fifo(const QString &path, int releaseAfterMs) : m_path(path)
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(releaseAfterMs);
         while (!m_stop && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!m_stop && releaseReaders())
-            m_released = true;
+        // From then on every reader is let go, for as long as the FIFO lasts.
+        while (!m_stop) {
+            if (releaseReaders())
+                m_released = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
 }
 

@@ -7,8 +7,8 @@
 
 namespace tw::test {
 
-// A real FIFO made with mkfifo. Whatever opens it for reading would wait for a writer: after
-// `releaseAfterMs`, and when the FIFO goes, a writer comes and goes at once, so a fault shows as
+// A real FIFO made with mkfifo. Whatever opens it for reading would wait for a writer: from
+// `releaseAfterMs` on, and when the FIFO goes, a writer comes and goes at once, so a fault shows as
 // a failed check rather than a test that never ends. `released()` says whether it had to.
 class Fifo
 {
