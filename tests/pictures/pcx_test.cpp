@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -288,6 +289,39 @@ protected:
         }
         return true;
     }
+    // Empty when our reader decodes the file pixel for pixel as ImageMagick reads it; else what
+    // differs first.
+    std::string differenceFromImageMagick(const QString &pcx)
+    {
+        const QString reference = path(QFileInfo(pcx).fileName() + QStringLiteral(".png"));
+        if (!run({pcx, QStringLiteral("PNG32:") + reference}))
+            return "convert failed";
+        QFile f(pcx);
+        if (!f.open(QIODevice::ReadOnly))
+            return "unreadable";
+        const QByteArray h = f.read(PcxReader::kHeaderSize);
+        const std::string layout = std::to_string(int(h[3])) + " bits x " + std::to_string(int(h[65])) + " planes";
+        QImage ours, theirs;
+        QString why;
+        if (!PictureFile::LoadPicture(pcx, &ours, &why))
+            return layout + ": " + why.toStdString();
+        if (!theirs.load(reference))
+            return "no reference";
+        ours = ours.convertToFormat(QImage::Format_ARGB32);
+        theirs = theirs.convertToFormat(QImage::Format_ARGB32);
+        if (ours.size() != theirs.size())
+            return layout + ": sizes differ";
+        int differing = 0;
+        QString first;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                if (ours.pixel(x, y) != theirs.pixel(x, y) && differing++ == 0)
+                    first = QStringLiteral("%1,%2: ours %3, theirs %4")
+                                .arg(x).arg(y).arg(ours.pixel(x, y), 8, 16).arg(theirs.pixel(x, y), 8, 16);
+        if (differing == 0)
+            return {};
+        return layout + ": " + std::to_string(differing) + " pixels differ, first at " + first.toStdString();
+    }
     QString convert;
 };
 
@@ -315,30 +349,15 @@ TEST_F(ImageMagickPcx, DecodesAsImageMagickReadsIt)
     };
     for (const auto &k : kinds) {
         const QString pcx = path(QString::fromLatin1(k.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".PCX");
-        const QString reference = pcx + QStringLiteral(".png");
         ASSERT_TRUE(run(QStringList{src} + k.options + QStringList{QStringLiteral("pcx:") + pcx}));
-        ASSERT_TRUE(run({pcx, QStringLiteral("PNG32:") + reference}));
-        QFile f(pcx);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray h = f.read(PcxReader::kHeaderSize);
-        const std::string layout = std::to_string(int(h[3])) + " bits x " + std::to_string(int(h[65])) + " planes";
-
-        QImage ours, theirs;
-        QString why;
-        ASSERT_TRUE(PictureFile::LoadPicture(pcx, &ours, &why)) << k.name << " (" << layout << "): " << why.toStdString();
-        ASSERT_TRUE(theirs.load(reference)) << k.name;
-        ours = ours.convertToFormat(QImage::Format_ARGB32);
-        theirs = theirs.convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(ours.size(), theirs.size()) << k.name;
-        int differing = 0;
-        QString first;
-        for (int y = 0; y < ours.height(); ++y)
-            for (int x = 0; x < ours.width(); ++x)
-                if (ours.pixel(x, y) != theirs.pixel(x, y) && differing++ == 0)
-                    first = QStringLiteral("%1,%2: ours %3, theirs %4")
-                                .arg(x).arg(y).arg(ours.pixel(x, y), 8, 16).arg(theirs.pixel(x, y), 8, 16);
-        EXPECT_EQ(differing, 0) << k.name << " (" << layout << ") first at " << first.toStdString();
+        EXPECT_EQ(differenceFromImageMagick(pcx), "") << k.name;
     }
+}
+
+TEST_F(ImageMagickPcx, FilesOfOtherProgramsDecodeAsImageMagickReadsThem)
+{
+    for (const char *name : {"runs-across-lines.pcx", "palette-then-bytes.pcx"})
+        EXPECT_EQ(differenceFromImageMagick(QStringLiteral(PCX_FIXTURES "/") + QLatin1String(name)), "") << name;
 }
 
 } // namespace
