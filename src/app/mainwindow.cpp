@@ -15,6 +15,7 @@
 #include "pictures/imagebuilder.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
+#include "settings/registry.h"
 #include "settings/settingsstore.h"
 #include "desktop/screen.h"
 #include "help/helpwindow.h"
@@ -454,6 +455,8 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     m_actions.edit.paste->setText(QStringLiteral("&Paste\tCtrl+V"));
     // The tag popup exists before anything can move the caret, and stays hidden until asked for.
     m_tips = new TagTips(m_rich, &m_settings, this, this);
+    // What a run killed while writing its settings left behind goes first.
+    RemoveRegistryLeftovers();
     // Settings before anything that shows them: fonts, colours, which parts are visible.
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
@@ -473,9 +476,12 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     m_projectView->CreateSpecialFolders();
     m_projectView->LoadProjectView();
     m_projectView->SetPViewFont();
-    // Wrapping is measured on the editor's width, which the settings and placement have set.
-    if (m_settings.wordWrap)
+    // Wrapping goes on now; its margin is measured again once the window is shown with its real
+    // size (the editor has no real width before), see measureStartUpWrap.
+    if (m_settings.wordWrap) {
         m_edit->wordWrap(); // switches wrapping on
+        m_wrapToMeasure = true;
+    }
     // The first document last: opening it adds to Recent Files, which must exist by now.
     chooseFirstDocument(commandLine, commandLineProblem);
     layoutParts();
@@ -591,6 +597,23 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     layoutParts();
+    measureStartUpWrap();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    measureStartUpWrap();
+}
+
+void MainWindow::measureStartUpWrap()
+{
+    // Once, when the window is first shown: later resizes keep the margin, as the command does.
+    if (!m_wrapToMeasure || !isVisible() || isMinimized())
+        return;
+    m_wrapToMeasure = false;
+    layoutParts();
+    m_edit->measureWordWrap();
 }
 
 void MainWindow::toggleToolbar()

@@ -110,6 +110,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -128,6 +129,7 @@ private:
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void onTimer1();
+    void measureStartUpWrap();
     void toggleToolbar();
     void toggleTagToolbar();
     void toggleStatusBar();
@@ -171,6 +173,7 @@ private:
     QString m_timerTag;
     bool m_closing = false;
     bool m_draggingGrip = false;
+    bool m_wrapToMeasure = false; // Word Wrap went on at start-up, before the window had its size
     int m_gripX = 0;
     bool m_draggingSizer = false;
     StatusHints *m_hints = nullptr;

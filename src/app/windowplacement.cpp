@@ -64,8 +64,10 @@ void LoadWindowPlacement(QWidget *window, const QString &iniPath)
 
 QRect ReachableRect(QRect wanted, const QRect &available)
 {
-    wanted.setWidth(qBound(1, wanted.width(), available.width()));
-    wanted.setHeight(qBound(1, wanted.height(), available.height()));
+    // Small enough for any screen, large enough to show the menus, the bars and some text.
+    const QSize usable(qMin(400, available.width()), qMin(300, available.height()));
+    wanted.setWidth(qBound(usable.width(), wanted.width(), available.width()));
+    wanted.setHeight(qBound(usable.height(), wanted.height(), available.height()));
     wanted.moveLeft(qBound(available.left(), wanted.left(), available.right() + 1 - wanted.width()));
     wanted.moveTop(qBound(available.top(), wanted.top(), available.bottom() + 1 - wanted.height()));
     return wanted;

@@ -18,8 +18,9 @@ struct WindowSettings;
 // Stored values edited by hand may parse and still put parts of the window out of reach: each one
 // outside what a screen `screenWidthTwips` wide can show is replaced by its default.
 WindowSettings ReachableWindowSettings(WindowSettings stored, const WindowSettings &defaults, int screenWidthTwips);
-// A window rectangle (pixels) made to fit the available screen area: no larger than it, and with
-// its top-left corner on it so the title bar can be reached.
+// A window rectangle (pixels) made to fit the available screen area: no larger than it, at least
+// 400 x 300 pixels where the screen has room, and with its top-left corner on it so the title bar
+// can be reached.
 QRect ReachableRect(QRect wanted, const QRect &available);
 
 } // namespace tw

@@ -30,6 +30,7 @@ LinkBuilder::LinkBuilder(EditorControl *rich, const QString &quote, QWidget *own
     auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
+        KeepWholeText(e); // the link text is the whole selection, however long
         e->installEventFilter(this);
         return e;
     };

@@ -168,6 +168,8 @@ QWidget *PageWizard::createTitlePage()
     m_description->setObjectName(QStringLiteral("Text3"));
     m_keywords = new QLineEdit(p);
     m_keywords->setObjectName(QStringLiteral("Text2"));
+    for (QLineEdit *box : {m_title, m_description, m_keywords})
+        KeepWholeText(box);
 
     auto *fields = new QGridLayout;
     fields->addWidget(textLabel(nullptr, QStringLiteral("Title:"), p), 0, 0);
@@ -322,6 +324,7 @@ QWidget *PageWizard::createFilePage()
     QWidget *p = page(3, this);
     m_file = new QLineEdit(p);
     m_file->setObjectName(QStringLiteral("txtFile"));
+    KeepWholeText(m_file);
     auto *browse = button("Command6", QStringLiteral("&Browse"), p);
     connect(browse, &QPushButton::clicked, this, &PageWizard::browse);
 

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <limits>
+
 namespace tw {
 
 namespace {
@@ -106,6 +108,11 @@ bool IsDialogOrDeleteKey(int key)
 void SelectAllText(QLineEdit *edit)
 {
     edit->setSelection(0, int(edit->text().size()));
+}
+
+void KeepWholeText(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 void Pause(double seconds)

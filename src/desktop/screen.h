@@ -31,6 +31,9 @@ QFont ListFont();
 // platforms give it a character.
 bool IsDialogOrDeleteKey(int key);
 void SelectAllText(QLineEdit *edit);
+// A text box cuts what it is given at 32,767 characters unless told otherwise; ours keep all of it
+// (a whole selection, a long path or address).
+void KeepWholeText(QLineEdit *edit);
 // An icon of `size` logical pixels drawn by `paint` on `background`, sharp on screens of one, two
 // and three device pixels per pixel; `paint` is told the ratio it draws at.
 QIcon DrawnIcon(QSize size, const std::function<void(QPainter &, int ratio)> &paint,

@@ -133,6 +133,12 @@ void EditCommands::wordWrap()
     applyWordWrap(on);
 }
 
+void EditCommands::measureWordWrap()
+{
+    if (m_actions.wordWrap->isChecked())
+        applyWordWrap(true);
+}
+
 void EditCommands::applyWordWrap(bool on)
 {
     EditorControl *rich = m_rich;

@@ -57,6 +57,9 @@ public:
     // Flips wrapping, taking the item's check mark as the current state, and records it in the
     // "WordWrap" setting.
     void wordWrap();
+    // With wrapping on, sets the margin again from the editor's width as it is now, as turning
+    // wrapping on does; the start-up's wrap is measured this way once the window has its size.
+    void measureWordWrap();
     // Shows the "Goto Line" dialog modally.
     void gotoLine();
     // Replaces the selection with the text of the file at `path` (the project pane's seam). False,

@@ -96,6 +96,7 @@ ImageBuilder::ImageBuilder(EditorControl *rich, const QString &quote, QWidget *p
     auto *altLayout = new QVBoxLayout(frame2);
     m_text1 = new QLineEdit(frame2);
     m_text1->setObjectName(QStringLiteral("Text1"));
+    KeepWholeText(m_text1);
     auto *label1 = new QLabel(QStringLiteral("for text-only browsers.."), frame2);
     label1->setObjectName(QStringLiteral("Label1"));
     altLayout->addWidget(m_text1);

@@ -67,9 +67,18 @@ QList<QRgb> colourTable(const PcxReader::Header &h, const QByteArray &trailingPa
     return table;
 }
 
-// Fills one scan line (all its planes) from the encoded data at `*pos`. A run that would cross the
-// end of the line is cut there. False when the data ends first.
-bool decodeLine(const uchar *data, qsizetype size, qsizetype *pos, bool rle, uchar *line, int lineBytes)
+// What is left of a run that crossed the end of the previous scan line.
+struct PendingRun
+{
+    int count = 0;
+    uchar value = 0;
+};
+
+// Fills one scan line (all its planes) from the encoded data at `*pos`. The encoded data is one
+// stream: a run that crosses the end of a line goes on at the start of the next, as many writers
+// make them. False when the data ends first.
+bool decodeLine(const uchar *data, qsizetype size, qsizetype *pos, bool rle, PendingRun *pending, uchar *line,
+                int lineBytes)
 {
     qsizetype at = *pos;
     if (!rle) {
@@ -79,7 +88,9 @@ bool decodeLine(const uchar *data, qsizetype size, qsizetype *pos, bool rle, uch
         *pos = at + lineBytes;
         return true;
     }
-    int filled = 0;
+    int filled = qMin(pending->count, lineBytes);
+    std::memset(line, pending->value, size_t(filled));
+    pending->count -= filled;
     while (filled < lineBytes) {
         if (at >= size)
             return false;
@@ -88,15 +99,22 @@ bool decodeLine(const uchar *data, qsizetype size, qsizetype *pos, bool rle, uch
             if (at >= size)
                 return false;
             const uchar value = data[at++];
-            const int run = qMin(int(b & 0x3F), lineBytes - filled);
+            const int count = b & 0x3F;
+            const int run = qMin(count, lineBytes - filled);
             std::memset(line + filled, value, size_t(run));
             filled += run;
+            *pending = PendingRun{count - run, value};
         } else {
             line[filled++] = b;
         }
     }
     *pos = at;
     return true;
+}
+
+bool isPalette(const QByteArray &bytes)
+{
+    return bytes.size() == PcxReader::kPaletteSize && quint8(bytes[0]) == kPaletteMarker;
 }
 
 } // namespace
@@ -155,7 +173,6 @@ bool PcxReader::read(QIODevice *device, QImage *image, qint64 allocationLimitByt
     };
     if (!device || !device->isReadable())
         return fail(DeviceError);
-    const qint64 start = device->pos();
     const QByteArray headerBytes = device->read(kHeaderSize);
     Header h;
     Error headerError = NoError;
@@ -183,76 +200,90 @@ bool PcxReader::read(QIODevice *device, QImage *image, qint64 allocationLimitByt
             data += chunk;
         }
     }
-    QByteArray palette;
-    if (wantsPalette) {
-        const bool sequential = device->isSequential();
-        if (!sequential && device->size() > start + kHeaderSize + data.size()) {
-            // More follows than the picture can use: the palette is at the very end.
-            if (device->seek(device->size() - kPaletteSize))
-                palette = device->read(kPaletteSize);
-        } else if (data.size() >= kPaletteSize) {
-            palette = data.right(kPaletteSize);
-            if (quint8(palette[0]) == kPaletteMarker)
-                data.chop(kPaletteSize);
-        }
-        if (palette.size() != kPaletteSize || quint8(palette[0]) != kPaletteMarker)
-            palette.clear();
-    }
 
     QImage out;
-    QList<QRgb> table;
-    if (planesAreChannels(h)) {
+    if (planesAreChannels(h))
         out = QImage(h.width, h.height, h.planes == 3 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    } else {
+    else
         out = QImage(h.width, h.height, QImage::Format_Indexed8);
-        table = colourTable(h, palette);
-        out.setColorTable(table);
-    }
     if (out.isNull())
         return fail(TooLarge);
 
+    // Decodes every line from data[0, end); `pos` ends after the picture's data.
     QByteArray lineBuffer(lineBytes, '\0');
     auto *line = reinterpret_cast<uchar *>(lineBuffer.data());
     const auto *src = reinterpret_cast<const uchar *>(data.constData());
-    qsizetype pos = 0;
     const int maxValue = (1 << h.bitsPerPlane) - 1;
-    for (int y = 0; y < h.height; ++y) {
-        if (!decodeLine(src, data.size(), &pos, h.encoding == 1, line, lineBytes))
-            return fail(Truncated);
-        uchar *dst = out.scanLine(y);
-        if (!planesAreChannels(h)) {
-            if (h.planes == 1 && h.bitsPerPlane == 8) {
-                std::memcpy(dst, line, size_t(h.width));
+    qsizetype pos = 0;
+    auto decode = [&](qsizetype end) {
+        pos = 0;
+        PendingRun pending;
+        for (int y = 0; y < h.height; ++y) {
+            if (!decodeLine(src, end, &pos, h.encoding == 1, &pending, line, lineBytes))
+                return false;
+            uchar *dst = out.scanLine(y);
+            if (!planesAreChannels(h)) {
+                if (h.planes == 1 && h.bitsPerPlane == 8) {
+                    std::memcpy(dst, line, size_t(h.width));
+                    continue;
+                }
+                for (int x = 0; x < h.width; ++x) {
+                    int index = 0;
+                    for (int p = 0; p < h.planes; ++p)
+                        index |= packedValue(line + p * h.bytesPerLine, x, h.bitsPerPlane) << (p * h.bitsPerPlane);
+                    dst[x] = uchar(index);
+                }
                 continue;
             }
+            auto *px = reinterpret_cast<QRgb *>(dst);
+            auto channel = [&](int p, int x) {
+                const int v = packedValue(line + p * h.bytesPerLine, x, h.bitsPerPlane);
+                return h.bitsPerPlane == 8 ? v : v * 255 / maxValue;
+            };
             for (int x = 0; x < h.width; ++x) {
-                int index = 0;
-                for (int p = 0; p < h.planes; ++p)
-                    index |= packedValue(line + p * h.bytesPerLine, x, h.bitsPerPlane) << (p * h.bitsPerPlane);
-                dst[x] = uchar(index);
-            }
-            continue;
-        }
-        auto *px = reinterpret_cast<QRgb *>(dst);
-        auto channel = [&](int p, int x) {
-            const int v = packedValue(line + p * h.bytesPerLine, x, h.bitsPerPlane);
-            return h.bitsPerPlane == 8 ? v : v * 255 / maxValue;
-        };
-        for (int x = 0; x < h.width; ++x) {
-            switch (h.planes) {
-            case 2: {
-                const int g = channel(0, x);
-                px[x] = qRgba(g, g, g, channel(1, x));
-                break;
-            }
-            case 3:
-                px[x] = qRgb(channel(0, x), channel(1, x), channel(2, x));
-                break;
-            default:
-                px[x] = qRgba(channel(0, x), channel(1, x), channel(2, x), channel(3, x));
-                break;
+                switch (h.planes) {
+                case 2: {
+                    const int g = channel(0, x);
+                    px[x] = qRgba(g, g, g, channel(1, x));
+                    break;
+                }
+                case 3:
+                    px[x] = qRgb(channel(0, x), channel(1, x), channel(2, x));
+                    break;
+                default:
+                    px[x] = qRgba(channel(0, x), channel(1, x), channel(2, x), channel(3, x));
+                    break;
+                }
             }
         }
+        return true;
+    };
+
+    // The whole file was read: a palette at its very end is not picture data, so a file whose data
+    // ends early is reported as such. Should that palette have been a look-alike, the picture's
+    // data really runs into it.
+    const bool wholeFile = data.size() < wanted;
+    const bool paletteAtEnd = wantsPalette && wholeFile && data.size() >= kPaletteSize
+                              && isPalette(data.right(kPaletteSize));
+    if (!(paletteAtEnd && decode(data.size() - kPaletteSize)) && !decode(data.size()))
+        return fail(Truncated);
+
+    if (wantsPalette) {
+        // The palette follows the picture's data, marked by 0x0C; some files have bytes after it.
+        // Others have bytes between, and their palette is the file's last 769 bytes.
+        QByteArray palette = data.mid(pos, kPaletteSize);
+        if (!isPalette(palette)) {
+            palette.clear();
+            if (!wholeFile && !device->isSequential()) {
+                if (device->seek(device->size() - kPaletteSize))
+                    palette = device->read(kPaletteSize);
+            } else if (wholeFile && data.size() - kPaletteSize >= pos) {
+                palette = data.right(kPaletteSize);
+            }
+        }
+        out.setColorTable(colourTable(h, isPalette(palette) ? palette : QByteArray()));
+    } else if (!planesAreChannels(h)) {
+        out.setColorTable(colourTable(h, QByteArray()));
     }
     *image = out;
     if (error)

@@ -12,8 +12,9 @@ namespace tw {
 // with the 16-colour palette of the header or the 256-colour palette at the end of the file.
 //
 // The header is checked before a byte of image data is read, and a picture whose decoded size
-// passes the allocation limit is refused without being allocated. Runs never write past the end
-// of their scan line; short and truncated files are reported, never read past.
+// passes the allocation limit is refused without being allocated. A run that crosses the end of a
+// scan line goes on in the next one and never writes past its line buffer; short and truncated
+// files are reported, never read past.
 class PcxReader
 {
 public:

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace tw::PictureFile {
@@ -44,14 +45,19 @@ QStringList matchingFiles(const QString &dir, const QString &pattern)
     d.setNameFilters(patternList(pattern));
     d.setFilter(QDir::Files);
     d.setSorting(QDir::Name | QDir::IgnoreCase);
-    return d.entryList();
+    // A link to a pipe or a device passes the filter; such a name could never be shown.
+    QStringList names;
+    for (const QFileInfo &info : d.entryInfoList())
+        if (info.isFile())
+            names.append(info.fileName());
+    return names;
 }
 
 bool LoadPicture(const QString &path, QImage *image, QString *errorString)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(errorString, file.errorString());
+    QFile file;
+    if (!OpenRegularFile(&file, path, errorString))
+        return false;
 
     if (ExtensionOf(path).compare(QLatin1String("pcx"), Qt::CaseInsensitive) == 0) {
         PcxReader::Error error = PcxReader::NoError;

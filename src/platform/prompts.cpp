@@ -1,10 +1,13 @@
 #include "prompts.h"
 
+#include "desktop/screen.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -120,14 +123,21 @@ int QtPrompts::choice(const QString &text, const QStringList &buttons, int defau
 bool QtPrompts::inputBox(const QString &prompt, const QString &caption, const QString &defaultText,
                          QString *result)
 {
-    bool ok = false;
     // A label breaks lines only at line feeds; prompts may break theirs with a carriage return.
     QString shown = prompt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QString text = QInputDialog::getText(parentWindow(), caption.isEmpty() ? programTitle() : caption,
-                                               shown, QLineEdit::Normal, defaultText, &ok);
+    // On the heap and watched, as the owner may go while the dialog runs.
+    QPointer<QInputDialog> dialog = new QInputDialog(parentWindow());
+    dialog->setWindowTitle(caption.isEmpty() ? programTitle() : caption);
+    dialog->setLabelText(shown);
+    dialog->setInputMode(QInputDialog::TextInput);
+    if (auto *box = dialog->findChild<QLineEdit *>())
+        KeepWholeText(box);
+    dialog->setTextValue(defaultText);
+    const bool ok = dialog->exec() == QDialog::Accepted && dialog;
     if (ok && result)
-        *result = text;
+        *result = dialog->textValue();
+    delete dialog;
     return ok;
 }
 

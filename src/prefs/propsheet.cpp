@@ -1,6 +1,7 @@
 #include "propsheet.h"
 
 #include "optionstarget.h"
+#include "desktop/screen.h"
 #include "platform/prompts.h"
 #include "settings/settingsstore.h"
 #include "util/utility.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -94,6 +96,9 @@ PropSheet::PropSheet(Settings *settings, OptionsTarget *target, int page, QWidge
     layout->addWidget(m_tabs);
     m_pages = {createGeneralPage(), createEditorPage(), createPublishPage(), createCustomTagsPage(),
                createFileTypesPage()};
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        if (box != m_txtPort)
+            KeepWholeText(box);
     // The pages lie on one another; the area is as large as the largest, so the dialog keeps its
     // size whichever page is shown.
     auto *area = new QWidget(this);
@@ -440,8 +445,11 @@ void PropSheet::loadGeneral()
     m_check5->setChecked(s.autoTagNew);
     m_text1->setEnabled(s.autoTagNew);
     QString text;
-    TemplateFile::read(TemplateFile::path(), &text, &m_templateWasUtf8); // unreadable: the box starts empty
+    const QString file = TemplateFile::path();
+    // Unreadable: the box starts empty, and that emptiness is never written over the file.
+    m_templateLoaded = TemplateFile::read(file, &text, &m_templateWasUtf8) || !QFileInfo::exists(file);
     m_text1->setPlainText(text);
+    m_templateShown = m_text1->toPlainText();
 }
 
 void PropSheet::LoadFonts()
@@ -722,8 +730,7 @@ void PropSheet::ApplyGeneral()
     s.autoLoad = m_check4->isChecked();
     if (m_check5->isChecked()) {
         s.autoTagNew = true;
-        // A failed write leaves the old template whole; the other settings apply regardless.
-        WriteFileBytes(TemplateFile::path(), TemplateFile::bytesFor(m_text1->toPlainText(), m_templateWasUtf8));
+        writeTemplate();
     } else {
         s.autoTagNew = false;
     }
@@ -732,6 +739,27 @@ void PropSheet::ApplyGeneral()
     s.window.sVisible = m_chkStatus->isChecked();
     if (m_target)
         m_target->showWindowParts(s.window.tVisible, s.window.sVisible, s.window.pVisible);
+}
+
+void PropSheet::writeTemplate()
+{
+    const QString text = m_text1->toPlainText();
+    if (text == m_templateShown)
+        return; // unchanged, or an unreadable file's empty box
+    if (!m_templateLoaded) {
+        m_templateShown = text;
+        Prompts::instance()->messageBox(QStringLiteral("The template file could not be read, so your "
+                                                       "changes to the template were not saved over it."),
+                                        Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Template"));
+        return;
+    }
+    // A failed write leaves the old template whole; the other settings apply regardless. It is
+    // reported once; the same text is not tried again.
+    m_templateShown = text;
+    QString error;
+    if (!WriteFileBytes(TemplateFile::path(), TemplateFile::bytesFor(text, m_templateWasUtf8), &error))
+        Prompts::instance()->messageBox(QStringLiteral("The template could not be saved: ") + error,
+                                        Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Template"));
 }
 
 void PropSheet::ApplyEditor()
@@ -769,6 +797,9 @@ bool PropSheet::ApplyPublish()
         return false;
     }
     Settings &s = *m_settings;
+    // Stored when it changed: OK after Apply, or an unchanged page, neither stores nor warns again.
+    const bool passwordChanged = s.userId != m_txtUserID->text() || s.password != m_txtPassword->text()
+        || s.host != m_txtAddress->text();
     s.userId = m_txtUserID->text();
     s.password = m_txtPassword->text();
     s.host = m_txtAddress->text();
@@ -778,7 +809,7 @@ bool PropSheet::ApplyPublish()
     s.ftpPassive = m_chkPassive->isChecked();
     s.simultaneousUploads = m_spnUploads->value();
     // The password goes to the secret service now, never into the settings file.
-    if (!SettingsStore::StorePassword(s)) {
+    if (passwordChanged && !SettingsStore::StorePassword(s)) {
         QString notice = SettingsStore::takeSecretServiceNotice();
         if (notice.isEmpty())
             notice = QStringLiteral("The FTP password could not be stored: no secret service answered. It is kept "

@@ -56,6 +56,7 @@ public:
 
 private:
     QWidget *createGeneralPage();
+    void writeTemplate();
     QWidget *createEditorPage();
     QWidget *createPublishPage();
     QWidget *createCustomTagsPage();
@@ -91,6 +92,10 @@ private:
     QCheckBox *m_check4 = nullptr, *m_check5 = nullptr;
     QPlainTextEdit *m_text1 = nullptr;
     bool m_templateWasUtf8 = false;
+    // What the template box showed when it was loaded or last written, and whether that was the
+    // file's content (or there was no file yet): only then may the box's text replace the file.
+    QString m_templateShown;
+    bool m_templateLoaded = false;
 
     // Editor
     QCheckBox *m_check3 = nullptr, *m_check7 = nullptr, *m_check8 = nullptr, *m_check6 = nullptr;

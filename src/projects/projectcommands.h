@@ -29,7 +29,7 @@ bool OpensInEditor(const ProjectNode *node, const QString &associations);
 // store keeps a label on one line of its file).
 bool AcceptsLabel(const QString &text);
 
-// Moves a file reference to Removed (dropped when Removed already holds the name). Special and
+// Moves a file reference to Removed (dropped when Removed already holds that file). Special and
 // Publish folders stay; false when nothing changed.
 bool Remove(ProjectTree &tree, ProjectNode *node);
 // Removes every child but a Publish folder.

@@ -173,11 +173,22 @@ bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tre
     if (!parent || ProjectImage::isFile(parent->image))
         return false;
     const QString name = FileNameOf(path);
-    const QString key = parentKey + name;
     // A line break would split the stored entry.
-    if (name.isEmpty() || tree.contains(key) || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))
-        || path.contains(QChar(0)))
+    if (name.isEmpty() || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(0)))
         return false;
+    // The key is the folder's key and the file name. Another file of that name (from another
+    // directory, or differing in letter case) gets the key with "/2", "/3", ... after it, which no
+    // file name can make; the same file twice is refused. Only folder keys are stored, so the
+    // numbers never reach the store.
+    QString key = parentKey + name;
+    for (int n = 2;; ++n) {
+        const ProjectNode *taken = tree.node(key);
+        if (!taken)
+            break;
+        if (taken->tag == path)
+            return false;
+        key = parentKey + name + QLatin1Char('/') + QString::number(n);
+    }
 
     const QString ext = ExtensionOf(path).toLower();
     int image = ProjectImage::PlainFile;

@@ -68,8 +68,9 @@ qint64 LeadingNumber(const QString &text);
 
 // Removes every node and adds Recent Files and Removed.
 void CreateSpecialFolders(ProjectTree &tree);
-// Adds a file reference as the last child of the folder; false when the folder already holds a
-// file of that name (or the folder is missing). Icons of one extension are looked up once.
+// Adds a file reference as the last child of the folder; false when the folder already holds that
+// file (or the folder is missing). Files of one name from different directories are all kept.
+// Icons of one extension are looked up once.
 bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree);
 
 } // namespace tw

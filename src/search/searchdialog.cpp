@@ -92,6 +92,7 @@ QComboBox *SearchDialog::makeCombo(const char *name)
     combo->setInsertPolicy(QComboBox::NoInsert); // the searches add to the list themselves
     combo->setDuplicatesEnabled(true);
     combo->setCompleter(nullptr); // what is typed is what is searched for
+    KeepWholeText(combo->lineEdit()); // a long selection is searched for whole
     // Long histories must not make the dialog measure every entry.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(20);

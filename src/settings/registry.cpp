@@ -11,11 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QDateTime>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace tw {
@@ -56,6 +59,35 @@ bool readScratch(const QString &path, QByteArray *bytes, QString *why)
     }
     *why = f.errorString();
     return false;
+}
+
+// The scratch folders a write lays the store out in, in the temporary folder; a write that is
+// killed leaves its folder, which holds a copy of the settings.
+const QString kScratchPrefix = QStringLiteral("Tagwright-");
+const QStringList kScratchFiles = {QStringLiteral("draft.conf"), QStringLiteral("check.conf")};
+
+QString storePath()
+{
+    return QSettings(kOrganisation, kApplication).fileName();
+}
+
+void configureLock(QLockFile &lock)
+{
+    // A lock file left empty by a program killed while making it names no process; by default it
+    // would block every save for half a minute. Writers hold it for milliseconds.
+    lock.setStaleLockTime(3000);
+}
+
+// Why no lock file could be made in `folder`: the system's reason (a full disk, a folder that
+// cannot be written), found by making a small file there.
+QString lockFailure(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.Tagwright-probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    if (probe.write(QByteArray(64, '\n')) != 64 || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("The settings file cannot be locked for writing.");
 }
 
 // QSettings keeps what it read of a file and reads it again only when the file's size or its
@@ -109,6 +141,40 @@ void RegistryBatch::deleteValue(const QString &subkey, const QString &valueName)
     m_changes.append({keyOf(subkey, valueName), std::nullopt});
 }
 
+void RemoveRegistryLeftovers()
+{
+#ifdef TW_SETTINGS_IN_A_FILE
+    const QString store = storePath();
+    if (QFileInfo::exists(store + QLatin1String(".lock"))) {
+        // Taking the lock clears one whose program is gone; one held by a running writer stays.
+        QLockFile lock(store + QLatin1String(".lock"));
+        configureLock(lock);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
+    // Only folders of this user, named as ours and holding nothing but our scratch files; a minute
+    // old, so that a write under way in another instance keeps its folder.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo &info : temp.entryInfoList({kScratchPrefix + QStringLiteral("??????")},
+                                                    QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (info.isSymLink() || info.ownerId() != ::geteuid() || info.lastModified() > old)
+            continue;
+        const QDir folder(info.filePath());
+        const QStringList files = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        bool ours = true;
+        for (const QString &name : files)
+            ours = ours && kScratchFiles.contains(name) && QFileInfo(folder.filePath(name)).isFile()
+                   && !QFileInfo(folder.filePath(name)).isSymLink();
+        if (!ours)
+            continue;
+        for (const QString &name : files)
+            QFile::remove(folder.filePath(name));
+        temp.rmdir(info.fileName());
+    }
+#endif
+}
+
 bool RegistryBatch::commit(QString *errorString)
 {
     auto apply = [this](QSettings &s) {
@@ -129,18 +195,17 @@ bool RegistryBatch::commit(QString *errorString)
     // QSettings replaces its file without checking that the new content reached the disk. So it
     // only lays out the new store, in a scratch folder; the layout is read back and checked value
     // by value, and the program's own writer puts it in place in one replace.
-    const QString storePath = QSettings(kOrganisation, kApplication).fileName();
-    if (!QDir().mkpath(QFileInfo(storePath).absolutePath()))
+    const QString storePath = tw::storePath();
+    const QString folder = QFileInfo(storePath).absolutePath();
+    if (!QDir().mkpath(folder))
         return fail(QStringLiteral("The settings folder cannot be made."));
     QLockFile lock(storePath + QLatin1String(".lock")); // the lock QSettings takes to write the store
-    // A lock file left empty by a program killed while making it names no process; by default it
-    // would block every save for half a minute. Writers hold it for milliseconds.
-    lock.setStaleLockTime(3000);
+    configureLock(lock);
     if (!lock.tryLock(10000))
         return fail(lock.error() == QLockFile::LockFailedError
                         ? QStringLiteral("The settings file is being written by another program.")
-                        : QStringLiteral("The settings file cannot be locked for writing."));
-    QTemporaryDir scratch;
+                        : lockFailure(folder));
+    QTemporaryDir scratch(QDir::tempPath() + QLatin1Char('/') + kScratchPrefix + QStringLiteral("XXXXXX"));
     if (!scratch.isValid())
         return fail(scratch.errorString());
     const QString draft = scratch.filePath(QStringLiteral("draft.conf"));

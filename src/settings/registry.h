@@ -17,6 +17,10 @@ QString RegGetString(const QString &subkey, const QString &valueName);
 bool RegSetString(const QString &subkey, const QString &valueName, const QString &value);
 bool RegDeleteValue(const QString &subkey, const QString &valueName);
 
+// Removes what writes of the store killed halfway left behind: a lock file whose program is gone,
+// and the program's scratch folders in the temporary folder that no write has used for a minute.
+void RemoveRegistryLeftovers();
+
 // Several changes to the store written together: the store file is replaced once, whole, holding
 // every change or none (a kill or a full disk leaves the values of one run, never a mixture).
 class RegistryBatch

@@ -216,6 +216,10 @@ bool SettingsStore::StorePassword(const Settings &s)
         secretServiceFailed();
         return false;
     }
+    // A new user or host: the entry seen for the old pair would otherwise stay in the keyring for
+    // good. Removed only now that the new one is stored.
+    if (known.answered && known.account != account && !known.password.isEmpty())
+        PasswordStore::remove(known.account);
     remember(account, s.password);
     return true;
 }

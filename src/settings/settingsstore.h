@@ -35,7 +35,8 @@ public:
 
     // Puts the record's password into the secret service now, keyed by user and host (an empty
     // password removes the entry; with neither user nor host nothing is stored). False when no
-    // secret service answered: the password then lasts for this run only.
+    // secret service answered: the password then lasts for this run only. Once stored under a new
+    // user or host, the entry seen for the old pair is removed.
     static bool StorePassword(const Settings &settings);
     // After the secret service failed to store the password: the status text to show, once per
     // run; empty otherwise.

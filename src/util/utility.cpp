@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace tw {
 
 bool FileExists(const QString &path)
@@ -22,6 +28,46 @@ bool FileExists(const QString &path)
         return false;
     f.close();
     return true;
+}
+
+bool OpenRegularFile(QFile *file, const QString &path, QString *errorString)
+{
+    auto fail = [&](const QString &why) {
+        if (errorString)
+            *errorString = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("The file does not exist."));
+#ifdef Q_OS_UNIX
+    // Without O_NONBLOCK, opening a pipe waits until something writes to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(folder ? QStringLiteral("The path names a folder, not a file.")
+                           : QStringLiteral("The path names a device or a pipe, not a file."));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file->errorString());
+    }
+    return true;
+#else
+    const QFileInfo info(path);
+    if (info.isDir())
+        return fail(QStringLiteral("The path names a folder, not a file."));
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("The path names a device or a pipe, not a file."));
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(file->errorString());
+    return true;
+#endif
 }
 
 bool ReadTextFile(const QString &path, QByteArray *bytes, QString *errorString)

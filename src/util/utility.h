@@ -4,12 +4,17 @@
 #include <QList>
 #include <QString>
 
+class QFile;
+
 // Small stateless helpers shared by every subsystem: files, paths and strings.
 namespace tw {
 
 inline constexpr char kErrorMarker[] = "*error*";
 
 bool FileExists(const QString &path);
+// Opens a regular file (or a link to one) for reading, never waiting: a pipe or a device is
+// refused, judged by the file really opened, so nothing swapped in meanwhile can block the caller.
+bool OpenRegularFile(QFile *file, const QString &path, QString *errorString = nullptr);
 
 // Reads a whole file's bytes. Fails on a missing or unreadable file, a directory, and a file that
 // holds the end-of-file control character 0x1A (treated as binary).

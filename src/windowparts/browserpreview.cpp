@@ -26,10 +26,13 @@ bool prepareOwnerOnly(const QString &path)
     return true;
 }
 
-void showError()
+// `reason` names the program or desktop entry that failed, when there was one.
+void showError(const QString &reason = QString())
 {
-    Prompts::instance()->messageBox(QStringLiteral("An unexpected error occured while trying to open file in browser."),
-                                    Prompts::OkOnly | Prompts::Critical, QStringLiteral("Error"));
+    QString text = QStringLiteral("An unexpected error occured while trying to open file in browser.");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    Prompts::instance()->messageBox(text, Prompts::OkOnly | Prompts::Critical, QStringLiteral("Error"));
 }
 
 } // namespace
@@ -47,7 +50,8 @@ void ViewInBrowser(DocumentSession *document)
     } else if (!document->Save()) {
         return; // the save has said why, or the user chose not to
     }
-    switch (OpenInBrowser(file)) {
+    QString reason;
+    switch (OpenInBrowser(file, &reason)) {
     case BrowserStart::Started:
         break;
     case BrowserStart::NoBrowser:
@@ -57,7 +61,7 @@ void ViewInBrowser(DocumentSession *document)
             Prompts::OkOnly | Prompts::Critical, QStringLiteral("No Browser"));
         break;
     case BrowserStart::Failed:
-        showError();
+        showError(reason);
         break;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace tw;
 
@@ -93,6 +94,85 @@ TEST(CommandLineTest, PublishTakesOneProjectNameAndItsSwitches)
         } else {
             EXPECT_FALSE(cl.error.isEmpty()) << line;
         }
+    }
+}
+
+QByteArray desktopFile(const char *name)
+{
+    QFile f(QStringLiteral(DESKTOP_SOURCE_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+// A file manager opening several pages with the installed entry: one start for each page with
+// %f or %u, one start for all of them with %F or %U.
+TEST(CommandLineTest, TheDesktopEntryOpensEveryPageItIsGiven)
+{
+    QByteArray exec;
+    for (const QByteArray &line : desktopFile("tagwright.desktop").split('\n'))
+        if (line.startsWith("Exec="))
+            exec = line.mid(5).trimmed();
+    ASSERT_FALSE(exec.isEmpty());
+    const Args pages{"/web/index.htm", "/web/about us.htm"};
+    const bool onePerStart = exec.contains("%f") || exec.contains("%u");
+    QList<Args> starts;
+    for (const Args &given : onePerStart ? QList<Args>{{pages[0]}, {pages[1]}} : QList<Args>{pages}) {
+        Args argv;
+        for (const QByteArray &word : exec.split(' ')) {
+            if (word == "%f" || word == "%F" || word == "%u" || word == "%U")
+                argv << given;
+            else
+                argv << word;
+        }
+        starts << argv;
+    }
+    Args opened;
+    for (const Args &argv : starts) {
+        const CommandLine cl = ParseCommandLine(argv);
+        EXPECT_EQ(cl.mode, CommandLine::Mode::Editor) << argv.join(' ').toStdString();
+        opened << cl.document;
+    }
+    EXPECT_EQ(opened, pages) << exec.toStdString();
+}
+
+// Every option --help lists is in the manual page and the other way round, and each works as the
+// help shows it.
+TEST(CommandLineTest, HelpAndManualPageNameTheSameOptions)
+{
+    const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+    auto options = [&](const QString &text) {
+        QStringList found;
+        for (const QRegularExpressionMatch &m : option.globalMatch(text))
+            found << m.captured();
+        found.removeDuplicates();
+        found.sort();
+        return found;
+    };
+    const QString usage = CommandLineUsage();
+    QString manual = QString::fromUtf8(desktopFile("tagwright.1"));
+    manual.replace(QStringLiteral("\\-"), QStringLiteral("-")).replace(QStringLiteral("\\fB"), QString())
+        .replace(QStringLiteral("\\fR"), QString()).replace(QStringLiteral("\\fI"), QString());
+    const QStringList inHelp = options(usage);
+    EXPECT_EQ(options(manual), inHelp);
+    for (const char *name : {"--help", "--version", "--export-rtf", "--publish", "--password-stdin", "--dry-run",
+                             "--changed"})
+        EXPECT_TRUE(inHelp.contains(QLatin1String(name))) << name;
+
+    // The synopsis lines of the help, with their placeholders filled in, are command lines the
+    // program takes.
+    for (QString line : usage.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1String("Usage:")))
+            line = line.mid(6).trimmed();
+        if (!line.startsWith(QLatin1String("tagwright --")))
+            continue;
+        Args argv;
+        for (QString word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word.startsWith(QLatin1Char('[')) && word.endsWith(QLatin1Char(']')))
+                word = word.mid(1, word.size() - 2);
+            argv << (word == word.toUpper() ? QByteArray("a.htm") : word.toUtf8());
+        }
+        EXPECT_NE(ParseCommandLine(argv).mode, CommandLine::Mode::Error) << line.toStdString();
     }
 }
 

@@ -228,6 +228,7 @@ TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
         {"-99999", "0", "0,0,1000000000,1000000000"},
         {"2000000000", "32767", "-1000000000,-1000000000,9000,6000"},
         {"4395", "1", "600,750,1000000000,6000"},
+        {"4395", "2000", "-1000000000,-1000000000,15,15"}, // one pixel each way
     };
     RegSetString(QStringLiteral("\\editor"), QStringLiteral("fontname"), QStringLiteral("Courier New"));
     for (const Case &c : cases) {
@@ -244,6 +245,9 @@ TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
         EXPECT_TRUE(screen.contains(w->frameGeometry().topLeft()));
         EXPECT_LE(w->width(), screen.width());
         EXPECT_LE(w->height(), screen.height());
+        // And large enough to use.
+        EXPECT_GE(w->width(), qMin(400, screen.width()));
+        EXPECT_GE(w->height(), qMin(300, screen.height()));
         QWidget *tagBar = part("TagToolbar");
         QWidget *pane = part("project");
         EXPECT_GE(tagBar->x(), 0);
@@ -252,6 +256,11 @@ TEST_F(MainWindowTest, NonsenseThatParsesStillLeavesEveryPartReachable)
         EXPECT_LT(pane->width(), w->width());
         w->document()->setDirty(false);
         w->close();
+        // What is saved again is the usable size.
+        const QStringList saved = IniRead(QLatin1String(kPlacementSection), QStringLiteral("Pos"), ini).split(QLatin1Char(','));
+        ASSERT_EQ(saved.size(), 4);
+        EXPECT_GE(TwipsToPixelsX(saved[2].toInt()), qMin(400, screen.width()));
+        EXPECT_GE(TwipsToPixelsY(saved[3].toInt()), qMin(300, screen.height()));
     }
 }
 

@@ -114,6 +114,21 @@ TEST_F(LinkFontTest, LinkReplacesTheSelectionWhateverTheTextBoxHolds)
     EXPECT_TRUE(prompts.asked.isEmpty());
 }
 
+TEST_F(LinkFontTest, LinkKeepsAWholeSelectionLongerThanATextBoxsDefaultLimit)
+{
+    QString text;
+    while (text.size() < 40008)
+        text += QStringLiteral("word %1 of a long page\r\n").arg(text.size());
+    text.truncate(40008);
+    setMarked(QStringLiteral("<P>[") + text + QStringLiteral("]</P>"));
+    ASSERT_TRUE(whenShown([this] { action("TagInsertLink")->trigger(); }, [&](QDialog *d) {
+        EXPECT_EQ(edit(d, "Text2")->text().size(), text.size());
+        edit(d, "Text1")->setText(QStringLiteral("u"));
+        click(d, "Command1");
+    }));
+    EXPECT_EQ(marked(), QStringLiteral("<P><A HREF=\"u\">") + text + QStringLiteral("</a>[]</P>"));
+}
+
 TEST_F(LinkFontTest, LinkWithoutUrlAsksAndStaysOpen)
 {
     setMarked("a[bc]d");

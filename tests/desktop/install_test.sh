@@ -27,7 +27,7 @@ desktop-file-validate "$PREFIX/share/applications/tagwright.desktop" | grep -v '
   && fail "desktop-file-validate"
 appstreamcli validate --no-net "$PREFIX/share/metainfo/org.corvane.Tagwright.metainfo.xml" >/dev/null \
   || fail "appstreamcli validate"
-grep -q '^Exec=tagwright %F$' "$PREFIX/share/applications/tagwright.desktop" || fail "Exec line"
+grep -q '^Exec=tagwright %f$' "$PREFIX/share/applications/tagwright.desktop" || fail "Exec line"
 grep -q '^MimeType=text/html;application/xhtml+xml;$' "$PREFIX/share/applications/tagwright.desktop" \
   || fail "MimeType line"
 man -l "$PREFIX/share/man/man1/tagwright.1" >/dev/null 2>&1 || groff -man -Tutf8 -z "$PREFIX/share/man/man1/tagwright.1" \

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "desktop/screen.h"
 #include "document/documentsession.h"
 #include "document/editcommands.h"
 #include "document/gotoline.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -266,6 +268,10 @@ TEST_F(EditCommandsTest, WindowStateAndWordWrapSurviveARestart)
     EXPECT_TRUE(action("mnuWordWrap")->isChecked());
     EXPECT_NE(w->rich()->wrapMode(), QsciScintilla::WrapNone);
     EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("WordWrap")), QStringLiteral("True"));
+    // Measured on the editor of the shown window, not on the one it had before it had its size.
+    const int scrollBar = PixelsToTwipsX(w->rich()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    EXPECT_GT(w->rich()->width(), 300);
+    EXPECT_NEAR(w->rich()->rightMarginTwips(), PixelsToTwipsX(w->rich()->width()) - 2 * scrollBar, PixelsToTwipsX(1) + 1);
 }
 
 TEST_F(EditCommandsTest, GoToLineSelectsTheChosenLine)

@@ -4,11 +4,13 @@
 #include "pictures/imagebuilder.h"
 #include "pictures/picturebox.h"
 #include "platform/editorcontrol.h"
+#include "support/fifo.h"
 #include "support/windowtest.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +228,20 @@ TEST_F(ImageBuilderTest, FailedPreviewKeepsThePictureAndForgetsItsPath)
     EXPECT_EQ(prompts.lastMessage(), "No picture selected.");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(editorText(), "before [sel] after");
+}
+
+TEST_F(ImageBuilderTest, ANameThatBecameAPipeIsRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(listed().contains(QStringLiteral("broken.bmp")));
+    // Listed as a plain file, a pipe by the time it is double-clicked.
+    ASSERT_TRUE(QFile::remove(pictures + QStringLiteral("/broken.bmp")));
+    test::Fifo pipe(pictures + QStringLiteral("/broken.bmp"));
+    ASSERT_TRUE(pipe.isMade());
+    doubleClick(QStringLiteral("broken.bmp"));
+    EXPECT_FALSE(pipe.released()) << "the preview waited for a writer";
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].text, "An error occured while trying to load this image.");
+    EXPECT_TRUE(picture1()->tag().isEmpty());
 }
 
 TEST_F(ImageBuilderTest, CancelLeavesTheEditor)

@@ -6,11 +6,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tw;
 using test::PcxPicture;
@@ -124,21 +127,56 @@ TEST(PcxReader, EightBitsWithoutTrailingPaletteAreGrey)
     EXPECT_EQ(firstDifference(image, pic), "");
 }
 
-TEST(PcxReader, RunCrossingTheLineEndIsCutThere)
+TEST(PcxReader, RunLongerThanThePictureEndsWithIt)
 {
-    // 4 x 2 pixels, 8 bits, one plane: the first line's run claims 10 bytes of 7, the second line
-    // follows as it would without the overlong run.
+    // 4 x 2 pixels, 8 bits, one plane: one run of 10 bytes of 7 fills both lines; the 2 bytes left
+    // over are dropped, and the palette after them is still found.
     QByteArray file = header(8, 1, 4, 2, 4);
-    file += QByteArray("\xCA\x07", 2);              // 10 x 7, cut to the line's 4 bytes
-    file += QByteArray("\x01\x02\x03\x04", 4);      // the second line
+    file += QByteArray("\xCA\x07", 2);
     file += char(0x0C);
     for (int i = 0; i < 256; ++i)
-        file += QByteArray(3, char(i));
+        file += QByteArray(3, char(255 - i));
     QImage image;
     ASSERT_TRUE(PcxReader::read(file, &image, kLimit));
-    EXPECT_EQ(image.pixelIndex(3, 0), 7);
-    EXPECT_EQ(image.pixelIndex(0, 1), 1);
-    EXPECT_EQ(image.pixelIndex(3, 1), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(image.pixel(x, y), qRgb(248, 248, 248)) << x << "," << y;
+}
+
+// Files as other programs write them (made by data/make-pcx.py): pixel (x, y) has the index
+// (x * 3 + y * 40) % 256 or, in the runs, 200; palette entry i is (i, 255 - i, i * 7 % 256).
+TEST(PcxReader, FilesOfOtherProgramsDecodeWhole)
+{
+    const struct
+    {
+        const char *name;
+        QSize size;
+        std::function<bool(int x, int y)> inRun;
+    } files[] = {
+        // Runs go on from one line into the next.
+        {"runs-across-lines.pcx", {5, 4}, [](int x, int y) { return y % 2 == 0 ? x >= 2 : x <= 2; }},
+        // A few bytes after the 256-colour palette.
+        {"palette-then-bytes.pcx", {7, 3}, [](int, int) { return false; }},
+    };
+    for (const auto &f : files) {
+        QFile file(QStringLiteral(PCX_FIXTURES "/") + QLatin1String(f.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+        QImage image;
+        PcxReader::Error error = PcxReader::NoError;
+        ASSERT_TRUE(PcxReader::read(&file, &image, kLimit, &error)) << f.name << ": "
+                                                                     << PcxReader::errorString(error).toStdString();
+        ASSERT_EQ(image.size(), f.size) << f.name;
+        for (int y = 0; y < f.size.height(); ++y)
+            for (int x = 0; x < f.size.width(); ++x) {
+                const int i = f.inRun(x, y) ? 200 : (x * 3 + y * 40) % 256;
+                EXPECT_EQ(image.pixel(x, y), qRgb(i, 255 - i, i * 7 % 256)) << f.name << " at " << x << "," << y;
+            }
+        // The same read from memory, where the whole file is at hand.
+        file.seek(0);
+        QImage fromMemory;
+        ASSERT_TRUE(PcxReader::read(file.readAll(), &fromMemory, kLimit)) << f.name;
+        EXPECT_EQ(fromMemory, image) << f.name;
+    }
 }
 
 TEST(PcxReader, HostileFilesAreRefused)
@@ -251,6 +289,39 @@ protected:
         }
         return true;
     }
+    // Empty when our reader decodes the file pixel for pixel as ImageMagick reads it; else what
+    // differs first.
+    std::string differenceFromImageMagick(const QString &pcx)
+    {
+        const QString reference = path(QFileInfo(pcx).fileName() + QStringLiteral(".png"));
+        if (!run({pcx, QStringLiteral("PNG32:") + reference}))
+            return "convert failed";
+        QFile f(pcx);
+        if (!f.open(QIODevice::ReadOnly))
+            return "unreadable";
+        const QByteArray h = f.read(PcxReader::kHeaderSize);
+        const std::string layout = std::to_string(int(h[3])) + " bits x " + std::to_string(int(h[65])) + " planes";
+        QImage ours, theirs;
+        QString why;
+        if (!PictureFile::LoadPicture(pcx, &ours, &why))
+            return layout + ": " + why.toStdString();
+        if (!theirs.load(reference))
+            return "no reference";
+        ours = ours.convertToFormat(QImage::Format_ARGB32);
+        theirs = theirs.convertToFormat(QImage::Format_ARGB32);
+        if (ours.size() != theirs.size())
+            return layout + ": sizes differ";
+        int differing = 0;
+        QString first;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                if (ours.pixel(x, y) != theirs.pixel(x, y) && differing++ == 0)
+                    first = QStringLiteral("%1,%2: ours %3, theirs %4")
+                                .arg(x).arg(y).arg(ours.pixel(x, y), 8, 16).arg(theirs.pixel(x, y), 8, 16);
+        if (differing == 0)
+            return {};
+        return layout + ": " + std::to_string(differing) + " pixels differ, first at " + first.toStdString();
+    }
     QString convert;
 };
 
@@ -278,30 +349,15 @@ TEST_F(ImageMagickPcx, DecodesAsImageMagickReadsIt)
     };
     for (const auto &k : kinds) {
         const QString pcx = path(QString::fromLatin1(k.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".PCX");
-        const QString reference = pcx + QStringLiteral(".png");
         ASSERT_TRUE(run(QStringList{src} + k.options + QStringList{QStringLiteral("pcx:") + pcx}));
-        ASSERT_TRUE(run({pcx, QStringLiteral("PNG32:") + reference}));
-        QFile f(pcx);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray h = f.read(PcxReader::kHeaderSize);
-        const std::string layout = std::to_string(int(h[3])) + " bits x " + std::to_string(int(h[65])) + " planes";
-
-        QImage ours, theirs;
-        QString why;
-        ASSERT_TRUE(PictureFile::LoadPicture(pcx, &ours, &why)) << k.name << " (" << layout << "): " << why.toStdString();
-        ASSERT_TRUE(theirs.load(reference)) << k.name;
-        ours = ours.convertToFormat(QImage::Format_ARGB32);
-        theirs = theirs.convertToFormat(QImage::Format_ARGB32);
-        ASSERT_EQ(ours.size(), theirs.size()) << k.name;
-        int differing = 0;
-        QString first;
-        for (int y = 0; y < ours.height(); ++y)
-            for (int x = 0; x < ours.width(); ++x)
-                if (ours.pixel(x, y) != theirs.pixel(x, y) && differing++ == 0)
-                    first = QStringLiteral("%1,%2: ours %3, theirs %4")
-                                .arg(x).arg(y).arg(ours.pixel(x, y), 8, 16).arg(theirs.pixel(x, y), 8, 16);
-        EXPECT_EQ(differing, 0) << k.name << " (" << layout << ") first at " << first.toStdString();
+        EXPECT_EQ(differenceFromImageMagick(pcx), "") << k.name;
     }
+}
+
+TEST_F(ImageMagickPcx, FilesOfOtherProgramsDecodeAsImageMagickReadsThem)
+{
+    for (const char *name : {"runs-across-lines.pcx", "palette-then-bytes.pcx"})
+        EXPECT_EQ(differenceFromImageMagick(QStringLiteral(PCX_FIXTURES "/") + QLatin1String(name)), "") << name;
 }
 
 } // namespace

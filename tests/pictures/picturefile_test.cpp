@@ -1,8 +1,10 @@
 #include "pcxwriter.h"
 #include "pictures/picturefile.h"
+#include "support/fifo.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -48,6 +50,25 @@ TEST_F(PictureFiles, PatternsMatchIgnoringCase)
               (QStringList{"A.BMP", "b.jpg", "c.Jpeg", "d.gif", "e.PNG", "g.PCX", "h.tiff", "i.Tif", "j.xbm",
                            "k.DIB", "l.webp", "m.svg"}));
     EXPECT_TRUE(PictureFile::matchingFiles(path(QStringLiteral("missing")), PictureFile::classicPattern()).isEmpty());
+}
+
+TEST_F(PictureFiles, PipesAndLinksToThemAreNeitherListedNorOpened)
+{
+    test::Fifo pipe(path(QStringLiteral("pipe.pcx")));
+    ASSERT_TRUE(pipe.isMade());
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("pipe.pcx")), path(QStringLiteral("link.jpg"))));
+    writeFile(QStringLiteral("plain.bmp"), "x");
+    EXPECT_EQ(PictureFile::matchingFiles(home(), PictureFile::classicPattern()), QStringList{"plain.bmp"});
+    for (const char *name : {"pipe.pcx", "link.jpg"}) {
+        QElapsedTimer clock;
+        clock.start();
+        QImage decoded;
+        QString why;
+        EXPECT_FALSE(PictureFile::LoadPicture(path(QString::fromLatin1(name)), &decoded, &why)) << name;
+        EXPECT_EQ(why, QStringLiteral("The path names a device or a pipe, not a file.")) << name;
+        EXPECT_LT(clock.elapsed(), 2000) << name;
+    }
+    EXPECT_FALSE(pipe.released()) << "a read waited for a writer";
 }
 
 TEST_F(PictureFiles, DecodesEveryListedFormat)

@@ -7,6 +7,8 @@
 #include "settings/passwordstore.h"
 #include "settings/registry.h"
 #include "settings/settingsstore.h"
+#include "platform/apppaths.h"
+#include "support/smallfs.h"
 #include "support/windowtest.h"
 
 #include <QAbstractButton>
@@ -246,6 +248,67 @@ TEST_F(PropSheetTest, TemplateBox)
         if (!bad.isEmpty())
             EXPECT_EQ(readFile(tws), bad);
     }
+}
+
+TEST_F(PropSheetTest, TemplateIsWrittenOnlyWhenItsTextWasReadAndChanged)
+{
+    const QString tws = path(QStringLiteral("autotag.tws"));
+    const QByteArray unreadable("<HTML>\r\n</HTML>\r\n\x1a");
+    writeFile(tws, unreadable);
+    // An unrelated change: the empty box is not written over the file that could not be read.
+    {
+        auto d = open(PropSheet::General);
+        ctl<QCheckBox>(d, "chkToolbar")->toggle();
+        click(d, "cmdApply");
+        click(d, "cmdOK");
+        EXPECT_EQ(readFile(tws), unreadable);
+        EXPECT_TRUE(prompts.asked.isEmpty());
+    }
+    // Typing into that box is not saved over the file either, and that is said once.
+    {
+        auto d = open(PropSheet::General);
+        ctl<QPlainTextEdit>(d, "Text1")->setPlainText(QStringLiteral("<P>"));
+        click(d, "cmdApply");
+        click(d, "cmdOK");
+        EXPECT_EQ(readFile(tws), unreadable);
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("The template file could not be read, so your changes to the "
+                                                        "template were not saved over it."));
+        prompts.clear();
+    }
+    // Without a file, what is typed makes one.
+    QFile::remove(tws);
+    {
+        auto d = open(PropSheet::General);
+        ctl<QPlainTextEdit>(d, "Text1")->setPlainText(QStringLiteral("<P>"));
+        click(d, "cmdOK");
+        EXPECT_EQ(readFile(tws), QByteArray("<P>\r\n"));
+        EXPECT_TRUE(prompts.asked.isEmpty());
+    }
+}
+
+TEST_F(PropSheetTest, TemplateOnAFullDiskIsReportedOnce)
+{
+    test::SmallFileSystem fs;
+    if (!fs.isMounted())
+        GTEST_SKIP() << fs.reason().toStdString();
+    const QByteArray old("<HTML>\r\n</HTML>\r\n");
+    writeFile(fs.filePath(QStringLiteral("autotag.tws")), old);
+    qputenv("TAGWRIGHT_HOME", QFile::encodeName(fs.path()));
+    AppPaths::init();
+    auto d = open(PropSheet::General);
+    ASSERT_TRUE(fs.leaveFree(0));
+    ctl<QPlainTextEdit>(d, "Text1")->setPlainText(QString(8192, QLatin1Char('x')));
+    click(d, "cmdApply");
+    click(d, "cmdOK"); // the same edit: not tried and reported again
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("The template could not be saved: ")))
+        << prompts.lastMessage().toStdString();
+    EXPECT_EQ(prompts.asked.last().caption, QStringLiteral("Template"));
+    EXPECT_EQ(readFile(fs.filePath(QStringLiteral("autotag.tws"))), old);
+    fs.release();
+    qputenv("TAGWRIGHT_HOME", QFile::encodeName(home()));
+    AppPaths::init();
 }
 
 TEST_F(PropSheetTest, EditorPageRules)
@@ -498,8 +561,14 @@ TEST_F(PropSheetTest, PublishPageWithoutSecretService)
     ctl<QLineEdit>(d, "txtAddress")->setText(QStringLiteral("ftp.example.net"));
     ctl<QLineEdit>(d, "txtUserID")->setText(QStringLiteral("webmaster"));
     ctl<QLineEdit>(d, "txtPassword")->setText(QStringLiteral("clear-text-never-77"));
+    // One change, applied and then confirmed: one warning.
+    click(d, "cmdApply");
     click(d, "cmdOK");
+    ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("could not be stored"))) << prompts.lastMessage().toStdString();
+    // Nothing changed on the next opening: nothing to warn about.
+    open(PropSheet::Publish)->ok();
+    EXPECT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(w->settings().password, QStringLiteral("clear-text-never-77")); // for this run
     ASSERT_TRUE(w->close());
     QDirIterator it(home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -512,6 +581,47 @@ TEST_F(PropSheetTest, PublishPageWithoutSecretService)
 TEST(PublishPasswordWithoutSecretService, IsReportedAndNeverWritten)
 {
     test::expectChildPassesWithoutSecretService(QStringLiteral("PropSheetTest.PublishPageWithoutSecretService"));
+}
+
+TEST_F(PropSheetTest, ANewHostOrUserTakesThePasswordWithItInTheKeyring)
+{
+    const QString oldHost = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".example.net");
+    const QString newHost = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".example.net");
+    auto stored = [](const QString &user, const QString &host) {
+        QString password;
+        const auto result = PasswordStore::read(PasswordStore::account(user, host), &password);
+        return result == PasswordStore::Result::Ok ? password
+               : result == PasswordStore::Result::NotFound ? QStringLiteral("<none>")
+                                                            : QStringLiteral("<no secret service>");
+    };
+    auto setPage = [&](const QString &host, const QString &user, const QString &password) {
+        auto d = open(PropSheet::Publish);
+        ctl<QLineEdit>(d, "txtAddress")->setText(host);
+        ctl<QLineEdit>(d, "txtUserID")->setText(user);
+        ctl<QLineEdit>(d, "txtPassword")->setText(password);
+        click(d, "cmdOK");
+    };
+    setPage(oldHost, QStringLiteral("webmaster"), QStringLiteral("first-pw"));
+    ASSERT_EQ(stored(QStringLiteral("webmaster"), oldHost), QStringLiteral("first-pw"));
+
+    const struct {
+        const char *name;
+        QString host, user, password;
+    } changes[] = {
+        {"host", newHost, QStringLiteral("webmaster"), QStringLiteral("first-pw")},
+        {"user", newHost, QStringLiteral("editor"), QStringLiteral("first-pw")},
+        {"user, host and password", oldHost, QStringLiteral("webmaster"), QStringLiteral("second-pw")},
+    };
+    QString host = oldHost, user = QStringLiteral("webmaster");
+    for (const auto &c : changes) {
+        setPage(c.host, c.user, c.password);
+        EXPECT_EQ(stored(c.user, c.host), c.password) << c.name;
+        EXPECT_EQ(stored(user, host), QStringLiteral("<none>")) << c.name;
+        host = c.host;
+        user = c.user;
+    }
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.lastMessage().toStdString();
+    PasswordStore::remove(PasswordStore::account(user, host));
 }
 
 TEST_F(PropSheetTest, PublishPage)

@@ -51,16 +51,19 @@ protected:
     ProjectTree tree;
 };
 
-TEST_F(WorkingCopy, AddingKeepsOrderRefusesNamesTheFolderHoldsAndNamesAProjectCannotKeep)
+TEST_F(WorkingCopy, AddingKeepsOrderRefusesFilesTheFolderHoldsAndNamesAProjectCannotKeep)
 {
+    // Another directory's c.htm is a file of its own and is kept beside the first.
     const BuilderCommands::AddOutcome o = BuilderCommands::AddFiles(
         tree, QStringLiteral("new2"),
-        {file("c.htm"), QStringLiteral("/elsewhere/c.htm"), QStringLiteral("/x/two\nlines.htm"), file("d.gif")});
-    EXPECT_EQ(o.added, 2);
+        {file("c.htm"), QStringLiteral("/elsewhere/c.htm"), QStringLiteral("/x/two\nlines.htm"), file("d.gif"),
+         file("c.htm")});
+    EXPECT_EQ(o.added, 3);
     EXPECT_EQ(o.present, 1);
     EXPECT_EQ(o.unstorable, 1);
-    EXPECT_EQ(texts("new2"), (QStringList{"Publish", "c.htm", "d.gif"}));
+    EXPECT_EQ(texts("new2"), (QStringList{"Publish", "c.htm", "c.htm", "d.gif"}));
     EXPECT_EQ(n("new2c.htm")->tag, file("c.htm"));
+    EXPECT_EQ(n("new2")->children.at(2)->tag, QStringLiteral("/elsewhere/c.htm"));
 }
 
 TEST_F(WorkingCopy, ALargeBatchArrivesWholeAndInOrderInEveryModel)
@@ -116,9 +119,9 @@ TEST_F(WorkingCopy, DeletingStopsAtTheFirstFileThatCannotBeDeleted)
 
 TEST_F(WorkingCopy, MovingAndCopyingReferences)
 {
-    AddFileNode(QStringLiteral("new2"), QStringLiteral("/other/b.htm"), tree);
+    AddFileNode(QStringLiteral("new2"), file("b.htm"), tree);
     ProjectNode *sub = n("new1")->children.at(1);
-    // b.htm is already in new2 by name: not added, and when moving its source stays.
+    // b.htm is already in new2: not added, and when moving its source stays.
     EXPECT_EQ(BuilderCommands::MoveOrCopy(tree, QStringLiteral("new2"), {n("new1a.htm"), n("new1b.htm"), sub}, true), 1);
     EXPECT_EQ(texts("new1"), (QStringList{"Publish", "New Folder", "b.htm"}));
     EXPECT_EQ(texts("new2"), (QStringList{"Publish", "b.htm", "a.htm"}));

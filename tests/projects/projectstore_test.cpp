@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "projects/projectcommands.h"
 #include "projects/projectstore.h"
 #include "projects/projecttree.h"
 #include "util/utility.h"
@@ -156,7 +157,7 @@ TEST_F(Store, SavingMergesWithWhatWasWrittenMeanwhile)
     EXPECT_TRUE(readFile(storePath()).contains("[Elsewhere]\r\nx=1\r\n"));
 }
 
-TEST_F(Store, AddFileNodeChoosesImagesAndRefusesDuplicateNames)
+TEST_F(Store, AddFileNodeChoosesImagesAndRefusesTheSameFileTwice)
 {
     CreateSpecialFolders(tree);
     const QString r = QStringLiteral("import");
@@ -180,7 +181,10 @@ TEST_F(Store, AddFileNodeChoosesImagesAndRefusesDuplicateNames)
     EXPECT_NE(tree.node(QStringLiteral("importp.exe"))->image, tree.node(QStringLiteral("importq.exe"))->image);
     EXPECT_EQ(tree.iconCount(), 3);
 
-    // One folder cannot hold two files of one name, even from different directories.
+    // The same file twice is refused; another file of the same name is kept beside it.
+    EXPECT_FALSE(AddFileNode(r, QStringLiteral("/w/a.htm"), tree));
+    EXPECT_TRUE(AddFileNode(r, QStringLiteral("/other/a.htm"), tree));
+    EXPECT_TRUE(AddFileNode(r, QStringLiteral("/w/A.htm"), tree));
     EXPECT_FALSE(AddFileNode(r, QStringLiteral("/other/a.htm"), tree));
     EXPECT_FALSE(AddFileNode(r, QStringLiteral("/w/dir/"), tree));
     EXPECT_FALSE(AddFileNode(QStringLiteral("nosuchfolder"), QStringLiteral("/w/z.txt"), tree));
@@ -211,8 +215,9 @@ TEST_F(Store, BadStoresEndInALoadErrorOrAPartialTree)
          false, 1, 4},
         {"parent is a file", "[Settings]\nUserDefined=1\n[new1]\nChildren=2\n1=/a/x\n2=new1sub1\n[new1sub1]\nPARENT=new1x\n",
          false, 1, 4},
-        {"duplicate files skipped", "[Settings]\nimport=3\nUserDefined=1\n[import]\n1=/a/x.htm\n2=/b/x.htm\n3=/c/y.htm\n[new1]\n",
-         true, 1, 5},
+        {"the same file twice kept once", "[Settings]\nimport=4\nUserDefined=1\n[import]\n1=/a/x.htm\n2=/b/x.htm\n3=/c/y.htm\n"
+                                          "4=/a/x.htm\n[new1]\n",
+         true, 1, 6},
         {"non-numeric counts", "[Settings]\nimport=lots\ntrash=\nUserDefined=one\n[import]\n1=/a/x.htm\n",
          true, 1, 4},
         {"negative counts", "[Settings]\nimport=-3\nUserDefined=-1\n[import]\n1=/a/x.htm\n", true, 1, 4},
@@ -331,6 +336,32 @@ TEST(ProjectTreeDepth, DeepChainsAreTakenDownWithoutRecursion)
 
 // Real names a person can give files: blanks at the end, a backslash. Each stays its own file in
 // Recent Files and in a project, and comes back from the store whole.
+TEST_F(Store, FilesOfOneNameFromTwoFoldersAreBothKept)
+{
+    const QByteArray stored = "[Settings]\r\nimport=2\r\ntrash=0\r\nUserDefined=1\r\n[import]\r\n1=/x/index.htm\r\n"
+                              "2=/y/index.htm\r\n[new1]\r\nChildren=4\r\nTEXT=Site\r\n1=/x/index.htm\r\n2=/y/index.htm\r\n"
+                              "3=/y/INDEX.htm\r\n4=/z/sub0\r\n";
+    ASSERT_TRUE(load(stored));
+    for (const char *folder : {"import", "new1"}) {
+        QStringList tags;
+        for (const ProjectNode *c : tree.node(QLatin1String(folder))->children)
+            tags << c->tag;
+        const QStringList want = QLatin1String(folder) == QLatin1String("import")
+                                     ? QStringList{"/x/index.htm", "/y/index.htm"}
+                                     : QStringList{"/x/index.htm", "/y/index.htm", "/y/INDEX.htm", "/z/sub0"};
+        EXPECT_EQ(tags, want) << folder;
+    }
+    // Written back whole at exit; a new folder whose key a file's name would make is no trouble.
+    ASSERT_NE(ProjectCommands::NewSubFolder(tree, tree.node(QStringLiteral("new1"))), nullptr);
+    ASSERT_TRUE(save());
+    const QByteArray file = readFile(storePath());
+    for (const char *entry : {"[import]\r\n1=/x/index.htm\r\n2=/y/index.htm\r\n", "1=new1sub1\r\n2=/x/index.htm\r\n"
+                                                                                    "3=/y/index.htm\r\n4=/y/INDEX.htm\r\n5=/z/sub0\r\n"})
+        EXPECT_TRUE(file.contains(entry)) << entry << "\nin\n" << file.toStdString();
+    ASSERT_TRUE(reload());
+    EXPECT_EQ(tree.node(QStringLiteral("new1"))->children.size(), 5); // the sub folder and four files
+}
+
 TEST_F(Store, OddFileNamesKeepTheirOwnReferences)
 {
     QStringList files{writeFile(QStringLiteral("site/notes "), "x"), writeFile(QStringLiteral("site/ lead.htm"), "x"),

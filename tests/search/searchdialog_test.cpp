@@ -187,6 +187,24 @@ TEST_F(SearchDialogTest, AMultiLineSelectionIsSearchedForAsItIs)
     EXPECT_EQ(readFile(path(QStringLiteral("twfnd.mru"))), QByteArray()); // cannot be stored as one line
 }
 
+TEST_F(SearchDialogTest, ASelectionLongerThanATextBoxsDefaultLimitIsSearchedForWhole)
+{
+    // 40,008 characters on many lines, then the same text again: the find text must be all of it,
+    // or Find Next would stop at a shorter prefix.
+    QString page;
+    while (page.size() < 40008)
+        page += QStringLiteral("<P>line %1 of the long page</P>\r\n").arg(page.size());
+    page.truncate(40008);
+    rich.setDocumentBytes((page + page).toUtf8());
+    rich.setSelection(0, int(page.size()));
+    FindDialog dialog(&rich, &last);
+    EXPECT_EQ(child<QComboBox>(&dialog, "Combo1")->currentText().size(), page.size());
+    click(&dialog, "Command2");
+    click(&dialog, "Command2");
+    EXPECT_EQ(selection(), QStringLiteral("%1+%1").arg(page.size()));
+    click(&dialog, "Command6");
+}
+
 TEST_F(SearchDialogTest, LongHistoriesOpenAndSaveQuickly)
 {
     QByteArray lines;

@@ -11,10 +11,13 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/time.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -176,9 +179,66 @@ TEST_F(SettingsWrite, FullDiskIsReportedAndKeepsTheStoredValues)
     ASSERT_TRUE(SettingsStore::LoadSettings(s, home()));
     EXPECT_EQ(s.fontName, QStringLiteral("Run A Mono"));
 
+    // No room even for the lock: the reason is the full disk.
+    ASSERT_TRUE(fs.leaveFree(0));
+    QString why;
+    EXPECT_FALSE(SettingsStore::SaveSettings(run('B').settings, run('B').window, QString(), &why));
+    EXPECT_EQ(why, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    EXPECT_EQ(readFile(storePath()), before);
+
     fs.release();
     EXPECT_TRUE(save(run('B')));
     EXPECT_EQ(runOf(storePath(), path(QStringLiteral("check.conf"))), QStringLiteral("B"));
+}
+
+TEST_F(SettingsWrite, LeftoversOfKilledWritesGoAtTheNextStart)
+{
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    ASSERT_TRUE(save(run('A')));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "a finished write leaves nothing";
+
+    const struct
+    {
+        const char *name;
+        QStringList files;
+        int ageSeconds;
+        bool kept;
+    } folders[] = {
+        {"Tagwright-k1ll3d", {"draft.conf", "check.conf"}, 120, false},
+        {"Tagwright-Kd0n3x", {"draft.conf"}, 120, false},
+        {"Tagwright-empty0", {}, 120, false},
+        {"Tagwright-w0rk1n", {"draft.conf"}, 0, true},         // a write under way elsewhere
+        {"Tagwright-othrs0", {"draft.conf", "notes.txt"}, 120, true}, // not only ours
+        {"Tagwright-longer1", {"draft.conf"}, 120, true},      // not a name of ours
+    };
+    QStringList kept;
+    for (const auto &f : folders) {
+        const QString dir = temp.filePath(QLatin1String(f.name));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        for (const QString &file : f.files)
+            writeFile(dir + QLatin1Char('/') + file, "[editor]\nfontname=Run A Mono\n");
+        const struct timeval then[2] = {{time(nullptr) - f.ageSeconds, 0}, {time(nullptr) - f.ageSeconds, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(dir).constData(), then), 0);
+        if (f.kept)
+            kept << QLatin1String(f.name);
+    }
+    // The lock of a writer that was killed: its process is gone.
+    const QString lock = storePath() + QStringLiteral(".lock");
+    writeFile(lock, "4194305\n" + QCoreApplication::applicationName().toUtf8() + "\n"
+                        + QSysInfo::machineHostName().toUtf8() + "\n");
+
+    RemoveRegistryLeftovers();
+    kept.sort();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), kept);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_EQ(runOf(storePath(), path(QStringLiteral("check.conf"))), QStringLiteral("A"));
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
 }
 
 } // namespace

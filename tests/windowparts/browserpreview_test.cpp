@@ -130,12 +130,28 @@ TEST_F(BrowserPreviewTest, NoBrowserRegisteredSaysSoAndOpensNothing)
 TEST_F(BrowserPreviewTest, OtherFailuresSayError)
 {
     // The browser's program is gone.
-    probe.install(QStringLiteral("/nonexistent/browser %U"));
-    action("tbBrowser")->trigger();
-    ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.asked[0].text, kError);
-    EXPECT_EQ(prompts.asked[0].caption, "Error");
-    EXPECT_EQ(prompts.asked[0].style, 16);
+    // The message says which program or desktop entry failed.
+    const struct
+    {
+        QString exec;
+        QString reason;
+    } broken[] = {
+        {"/nonexistent/browser %U", "The browser's program /nonexistent/browser was not found."},
+        {"no-such-browser-on-the-path %U", "The browser's program no-such-browser-on-the-path was not found."},
+        {"\"unterminated %U", "has no command that can be run."},
+    };
+    for (const auto &b : broken) {
+        prompts.clear();
+        probe.install(b.exec);
+        action("tbBrowser")->trigger();
+        ASSERT_EQ(prompts.asked.size(), 1) << b.exec.toStdString();
+        EXPECT_TRUE(prompts.asked[0].text.startsWith(QString::fromLatin1(kError) + "\n\n")) << b.exec.toStdString();
+        EXPECT_TRUE(prompts.asked[0].text.endsWith(b.reason)) << prompts.asked[0].text.toStdString();
+        if (b.exec.startsWith('"'))
+            EXPECT_TRUE(prompts.asked[0].text.contains("probe-browser.desktop")) << prompts.asked[0].text.toStdString();
+        EXPECT_EQ(prompts.asked[0].caption, "Error");
+        EXPECT_EQ(prompts.asked[0].style, 16);
+    }
 
     // The preview file cannot be written: nothing is opened, the document is as it was.
     prompts.clear();
