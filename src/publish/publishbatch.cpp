@@ -309,21 +309,39 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     const QString directory = m_session.CurrentDirectory();
     std::vector<std::thread> helpers;
     const int connections = qMin(qBound(1, job.connections, 8), qMax(total, 1));
+    // A connection still logging in when every file is taken has nothing left to do: it is
+    // stopped rather than waited for (a login can outlast a whole batch of small files).
+    std::vector<FtpSession *> connecting;
+    bool allTaken = false;
     for (int i = 1; i < connections; ++i)
-        helpers.emplace_back([this, &job, &sending, directory] {
+        helpers.emplace_back([this, &job, &sending, &connecting, &allTaken, directory] {
             FtpSession session;
             {
                 std::lock_guard lock(m_sessionsMutex);
                 m_extraSessions.push_back(&session);
+                connecting.push_back(&session);
             }
             QString response;
-            if (!m_cancelled && session.Connect(job.server, &response) && session.ChangeDirectory(directory, &response))
+            bool ready = !m_cancelled && session.Connect(job.server, &response)
+                         && session.ChangeDirectory(directory, &response);
+            {
+                std::lock_guard lock(m_sessionsMutex);
+                std::erase(connecting, &session);
+                ready = ready && !allTaken;
+            }
+            if (ready)
                 sendFiles(session, sending);
             session.CloseSession(&response);
             std::lock_guard lock(m_sessionsMutex);
             std::erase(m_extraSessions, &session);
         });
     sendFiles(m_session, sending);
+    {
+        std::lock_guard lock(m_sessionsMutex);
+        allTaken = true;
+        for (FtpSession *session : connecting)
+            session->cancel();
+    }
     for (std::thread &helper : helpers)
         helper.join();
 
