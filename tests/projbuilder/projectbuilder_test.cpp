@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -219,6 +221,86 @@ TEST_F(Builder, ControlsAndPopupsWithTheirCaptions)
         EXPECT_EQ(b.prepareFolderPopup(b.workingCopy().node(QStringLiteral("new1sub1")))->defaultAction()->text(),
                   QStringLiteral("Expand..."));
         EXPECT_FALSE(b.prepareFolderPopup(b.workingCopy().node(QStringLiteral("new1publish"))));
+        b.reject();
+    });
+}
+
+TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
+{
+    withBuilder([&] { viaMenuItem(); }, [&](ProjectBuilder &b) {
+        ASSERT_TRUE(list(b, site));
+        auto *project = child<QTreeView>(b, "project");
+        auto *pView = child<QListView>(b, "pView");
+        auto *pc = child<QListView>(b, "PC");
+        // The dialog offers its "What's This?" menu for controls with a text, as these have.
+        for (QWidget *v : {static_cast<QWidget *>(project), static_cast<QWidget *>(pView), static_cast<QWidget *>(pc)})
+            ASSERT_FALSE(v->whatsThis().isEmpty()) << v->objectName().toStdString();
+        const QModelIndexList found = project->model()->match(project->model()->index(0, 0, project->model()->index(0, 0)),
+                                                              Qt::DisplayRole, QStringLiteral("Old pages"));
+        ASSERT_EQ(found.size(), 1);
+        const QModelIndex oldPages = found.first();
+
+        struct Row
+        {
+            QAbstractItemView *view;
+            QModelIndex item;
+            const char *popup;
+        };
+        const Row rows[] = {
+            {project, oldPages, "popProjectFolder"},
+            {pView,
+             pView->model()->match(pView->model()->index(0, 0, pView->rootIndex()), Qt::DisplayRole, QStringLiteral("index.htm")).value(0),
+             "pophtml"},
+            {pc, pc->model()->index(1, 0), "popFileView"},
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.popup);
+            ASSERT_TRUE(row.item.isValid());
+            QString stray;
+            QMenu *shown = test::rightClick(row.view->viewport(), row.view->visualRect(row.item).center(), &stray);
+            EXPECT_TRUE(stray.isEmpty()) << "a popup not ours: " << stray.toStdString();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->objectName(), QLatin1String(row.popup));
+            shown->close();
+            // The keyboard's menu key opens the same popup.
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QApplication::sendEvent(row.view->viewport(), &key);
+            auto *again = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->objectName(), QLatin1String(row.popup));
+            again->close();
+        }
+        // The folder popup was for the folder clicked, and its first item says what it does.
+        EXPECT_EQ(child<QAction>(b, "popExpand")->text(), QStringLiteral("Expand..."));
+        trigger(b, "popExpand");
+        EXPECT_EQ(b.shownFolder(), b.workingCopy().node(QStringLiteral("new1sub1")));
+
+        // A right-button drag from the folder's list onto another project's folder asks Move or Copy.
+        trigger(b, "popNewProject");
+        EXPECT_TRUE(endLabelEdit(b));
+        b.nodeClick(b.workingCopy().node(QStringLiteral("new1")));
+        const QStringList items = shownTexts(pView);
+        const QModelIndex page = pView->model()->index(int(items.indexOf(QStringLiteral("index.htm"))), 0, pView->rootIndex());
+        const QModelIndex other = project->model()->index(1, 0);
+        ASSERT_TRUE(page.isValid());
+        ASSERT_EQ(other.data().toString(), QStringLiteral("New Project 2"));
+        QWindow *window = b.windowHandle();
+        const QPoint from = pView->viewport()->mapTo(&b, pView->visualRect(page).center());
+        const QPoint to = project->viewport()->mapTo(&b, project->visualRect(other).center());
+        // The drag runs its own loop: the rest of the gesture comes from inside it.
+        QTimer::singleShot(50, [&] {
+            QTest::mouseMove(window, to + QPoint(0, 1));
+            QTest::mouseMove(window, to);
+            QTest::mouseRelease(window, Qt::RightButton, {}, to);
+        });
+        QTest::mousePress(window, Qt::RightButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+        QMenu *drag = child<QMenu>(b, "popDrag");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drag->isVisible(); }, 2000));
+        EXPECT_EQ(drag->defaultAction()->text(), QStringLiteral("Copy..."));
+        drag->close();
+        trigger(b, "popCopy");
+        EXPECT_TRUE(b.workingCopy().contains(QStringLiteral("new2index.htm")));
         b.reject();
     });
 }
@@ -436,6 +518,7 @@ TEST_F(Builder, FolderCommandsKeepTheTreeAndTheContentsInStep)
         // With the right button the drag popup asks, copying by default across projects.
         b.dropOnFolder(t.node(QStringLiteral("new2")), false, Qt::RightButton, QPoint(10, 10));
         QMenu *drag = child<QMenu>(b, "popDrag");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drag->isVisible(); }, 2000));
         EXPECT_EQ(drag->defaultAction()->text(), QStringLiteral("Copy..."));
         drag->close();
         trigger(b, "popCopy");

@@ -1,0 +1,229 @@
+// Right-click popups on a real X display under two kinds of window manager: one that gives the
+// keyboard to the window under the pointer (twm) and one that gives it on a click (openbox). The
+// clicks come through the window system (xdotool); each popup must still be open a moment later.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Target
+{
+    QString control;
+    QPoint at;
+};
+
+// Xvfb with a window manager on a display of its own; both end with the object.
+class Display
+{
+public:
+    bool start(const QString &manager, QString *why)
+    {
+        for (const QString &tool : {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), manager}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                *why = tool + QStringLiteral(" is not installed");
+                return false;
+            }
+        }
+        for (int n = 71; n < 99 && m_name.isEmpty(); ++n) {
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+                && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                m_name = QStringLiteral(":%1").arg(n);
+        }
+        m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_name.mid(1);
+        if (!m_server.waitForStarted() || !QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) {
+            *why = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        QStringList args;
+        if (manager == QLatin1String("twm")) {
+            // Placed without waiting for a click.
+            QFile rc(m_dir.filePath(QStringLiteral("twmrc")));
+            rc.open(QIODevice::WriteOnly);
+            rc.write("RandomPlacement\n");
+            rc.close();
+            args << QStringLiteral("-f") << rc.fileName();
+        }
+        m_manager.setProcessEnvironment(environment());
+        m_manager.start(manager, args);
+        if (!m_manager.waitForStarted()) {
+            *why = manager + QStringLiteral(" did not start");
+            return false;
+        }
+        QTest::qWait(700);
+        return true;
+    }
+    ~Display()
+    {
+        for (QProcess *p : {&m_manager, &m_server}) {
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_name);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        return env;
+    }
+    bool xdotool(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(5000) && p.exitCode() == 0;
+    }
+    // A picture of the whole screen into `file`, when ImageMagick is there.
+    void screenshot(const QString &file) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+        p.waitForFinished(10000);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QProcess m_server, m_manager;
+};
+
+// The window under test, and what it says.
+class Host
+{
+public:
+    bool start(const Display &display, const QString &mode)
+    {
+        QProcessEnvironment env = display.environment();
+        env.insert(QStringLiteral("TAGWRIGHT_HOME"), m_home.path());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(POPUPHOST_EXECUTABLE), {mode});
+        if (!m_process.waitForStarted())
+            return false;
+        return QTest::qWaitFor([&] { return read(), m_lines.contains(QStringLiteral("ready")); }, 30000);
+    }
+    ~Host()
+    {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    QList<Target> targets() const
+    {
+        QList<Target> out;
+        for (const QString &line : m_lines) {
+            const QStringList w = line.split(QLatin1Char(' '));
+            if (w.size() == 4 && w[0] == QLatin1String("target"))
+                out.append({w[1], QPoint(w[2].toInt(), w[3].toInt())});
+        }
+        return out;
+    }
+    // Everything said since the last call.
+    QStringList news()
+    {
+        read();
+        QStringList out = m_lines.mid(m_seen);
+        m_seen = int(m_lines.size());
+        return out;
+    }
+
+private:
+    void read()
+    {
+        m_process.waitForReadyRead(20);
+        while (m_process.canReadLine())
+            m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QStringList m_lines;
+    int m_seen = 0;
+};
+
+// The menu open at the end of what was said, or empty.
+QString openMenu(const QStringList &said)
+{
+    QString open;
+    for (const QString &line : said) {
+        if (line.startsWith(QLatin1String("shown ")))
+            open = line.mid(6);
+        else if (line == QLatin1String("hidden ") + open)
+            open.clear();
+    }
+    return open;
+}
+
+struct Case
+{
+    const char *manager;
+    const char *mode;
+};
+
+class PopupsUnderWindowManager : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
+{
+    Display display;
+    QString why;
+    if (!display.start(QLatin1String(GetParam().manager), &why))
+        GTEST_SKIP() << why.toStdString();
+    Host host;
+    ASSERT_TRUE(host.start(display, QLatin1String(GetParam().mode))) << "the window did not come up";
+    const QList<Target> targets = host.targets();
+    ASSERT_FALSE(targets.isEmpty());
+    const QString shots = qEnvironmentVariable("TAGWRIGHT_POPUP_SHOTS");
+    for (const Target &t : targets) {
+        // The fault showed on every second click at most: each place is clicked a few times.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, click %2").arg(t.control).arg(round + 1).toStdString());
+            ASSERT_TRUE(display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                         QString::number(t.at.x()), QString::number(t.at.y())}));
+            QTest::qWait(150);
+            host.news();
+            ASSERT_TRUE(display.xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+            QStringList said;
+            QTest::qWaitFor([&] { return said += host.news(), !openMenu(said).isEmpty(); }, 2000);
+            const QString menu = openMenu(said);
+            ASSERT_FALSE(menu.isEmpty()) << "no popup opened: " << said.join(QLatin1String("; ")).toStdString();
+            QTest::qWait(300);
+            said += host.news();
+            EXPECT_EQ(openMenu(said), menu) << said.join(QLatin1String("; ")).toStdString();
+            if (!shots.isEmpty() && round == 0) {
+                QDir().mkpath(shots);
+                display.screenshot(QStringLiteral("%1/%2-%3-%4.png")
+                                       .arg(shots, QLatin1String(GetParam().manager), QLatin1String(GetParam().mode), menu));
+            }
+            display.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            QTest::qWaitFor([&] { return said += host.news(), openMenu(said).isEmpty(); }, 2000);
+            ASSERT_TRUE(openMenu(said).isEmpty()) << "Escape did not close " << menu.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PopupsUnderWindowManager,
+                         ::testing::Values(Case{"twm", "window"}, Case{"twm", "builder"}, Case{"openbox", "window"},
+                                           Case{"openbox", "builder"}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return std::string(info.param.manager) + "_" + info.param.mode;
+                         });
+
+} // namespace
