@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QWindow>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -284,17 +285,22 @@ TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
         const QModelIndex other = project->model()->index(1, 0);
         ASSERT_TRUE(page.isValid());
         ASSERT_EQ(other.data().toString(), QStringLiteral("New Project 2"));
-        QWindow *window = b.windowHandle();
-        const QPoint from = pView->viewport()->mapTo(&b, pView->visualRect(page).center());
-        const QPoint to = project->viewport()->mapTo(&b, project->visualRect(other).center());
-        // The drag runs its own loop: the rest of the gesture comes from inside it.
-        QTimer::singleShot(50, [&] {
-            QTest::mouseMove(window, to + QPoint(0, 1));
-            QTest::mouseMove(window, to);
-            QTest::mouseRelease(window, Qt::RightButton, {}, to);
-        });
-        QTest::mousePress(window, Qt::RightButton, {}, from);
-        QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+        // The right press on the entry, then the drag's events on the folder tree as a drag delivers
+        // them (the test platform carries no drag of its own); the choice comes once the drop is over.
+        QTest::mousePress(pView->viewport(), Qt::RightButton, {}, pView->visualRect(page).center());
+        QWidget *tree = project->viewport();
+        const QPointF to = project->visualRect(other).center();
+        QMimeData listItems;
+        listItems.setData(QLatin1String(ProjectBuilder::kItemsMime), QByteArray());
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(to.toPoint(), actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &enter);
+        QDragMoveEvent move(to.toPoint(), actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &move);
+        QDropEvent drop(to, actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        QTest::mouseRelease(pView->viewport(), Qt::RightButton, {}, pView->visualRect(page).center());
         QMenu *drag = child<QMenu>(b, "popDrag");
         ASSERT_TRUE(QTest::qWaitFor([&] { return drag->isVisible(); }, 2000));
         EXPECT_EQ(drag->defaultAction()->text(), QStringLiteral("Copy..."));
