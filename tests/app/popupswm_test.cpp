@@ -176,6 +176,11 @@ struct Case
     const char *mode;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.manager << ", " << c.mode;
+}
+
 class PopupsUnderWindowManager : public ::testing::TestWithParam<Case>
 {
 };
@@ -195,25 +200,26 @@ TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
         // The fault showed on every second click at most: each place is clicked a few times.
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(QStringLiteral("%1, click %2").arg(t.control).arg(round + 1).toStdString());
-            ASSERT_TRUE(display.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                         QString::number(t.at.x()), QString::number(t.at.y())}));
+            // (Not "--sync": it waits for a move that does not come when the pointer is there already.)
+            ASSERT_TRUE(display.xdotool(
+                {QStringLiteral("mousemove"), QString::number(t.at.x()), QString::number(t.at.y())}));
             QTest::qWait(150);
             host.news();
             ASSERT_TRUE(display.xdotool({QStringLiteral("click"), QStringLiteral("3")}));
             QStringList said;
-            QTest::qWaitFor([&] { return said += host.news(), !openMenu(said).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return said += host.news(), !openMenu(said).isEmpty(); }, 2000);
             const QString menu = openMenu(said);
             ASSERT_FALSE(menu.isEmpty()) << "no popup opened: " << said.join(QLatin1String("; ")).toStdString();
             QTest::qWait(300);
             said += host.news();
-            EXPECT_EQ(openMenu(said), menu) << said.join(QLatin1String("; ")).toStdString();
+            EXPECT_EQ(openMenu(said).toStdString(), menu.toStdString()) << said.join(QLatin1String("; ")).toStdString();
             if (!shots.isEmpty() && round == 0) {
                 QDir().mkpath(shots);
                 display.screenshot(QStringLiteral("%1/%2-%3-%4.png")
                                        .arg(shots, QLatin1String(GetParam().manager), QLatin1String(GetParam().mode), menu));
             }
             display.xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            QTest::qWaitFor([&] { return said += host.news(), openMenu(said).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return said += host.news(), openMenu(said).isEmpty(); }, 2000);
             ASSERT_TRUE(openMenu(said).isEmpty()) << "Escape did not close " << menu.toStdString();
         }
     }
