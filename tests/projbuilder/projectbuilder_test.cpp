@@ -18,6 +18,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -307,6 +310,61 @@ TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
         drag->close();
         trigger(b, "popCopy");
         EXPECT_TRUE(b.workingCopy().contains(QStringLiteral("new2index.htm")));
+        b.reject();
+    });
+}
+
+TEST_F(Builder, ListsKeepOneRowHeightAndStartAnotherFolderAtTheTop)
+{
+    for (int i = 0; i < 150; ++i)
+        writeFile(QStringLiteral("site/many/p%1.htm").arg(i, 3, 10, QLatin1Char('0')), "<P>");
+    withBuilder([&] { viaMenuItem(); }, [&](ProjectBuilder &b) {
+        auto *pView = child<QListView>(b, "pView");
+        auto *pc = child<QListView>(b, "PC");
+        // Every entry, with or without a picture, gets the same row: a name in a small font does
+        // not make a row too low for the pictures of the others.
+        QFont tiny = pc->font();
+        tiny.setPixelSize(7);
+        pc->setFont(tiny);
+        pView->setFont(tiny);
+        const auto rowHeights = [](QListView *v) {
+            QSet<int> heights;
+            QStyleOptionViewItem option;
+            option.initFrom(v);
+            option.font = v->font();
+            for (int row = 0; row < v->model()->rowCount(v->rootIndex()); ++row)
+                heights.insert(v->itemDelegate()->sizeHint(option, v->model()->index(row, 0, v->rootIndex())).height());
+            return heights;
+        };
+        QSet<int> heights = rowHeights(pc); // the drives
+        ASSERT_TRUE(list(b, site));
+        heights += rowHeights(pc); // the "up" entry, a directory and files
+        heights += rowHeights(pView); // Publish, a sub folder and a file
+        ASSERT_EQ(heights.size(), 1) << "rows of several heights";
+        EXPECT_GE(*heights.begin(), 16);
+
+        // Another directory starts at its top; Refresh keeps the place.
+        ASSERT_TRUE(list(b, site + QStringLiteral("/many")));
+        pc->scrollToBottom();
+        ASSERT_GT(pc->verticalScrollBar()->value(), 0);
+        const int bottom = pc->verticalScrollBar()->value();
+        QSignalSpy done(&b, &ProjectBuilder::listingDone);
+        b.refresh();
+        ASSERT_TRUE(done.wait(5000));
+        EXPECT_EQ(pc->verticalScrollBar()->value(), bottom);
+        ASSERT_TRUE(list(b, site));
+        EXPECT_EQ(pc->verticalScrollBar()->value(), 0);
+
+        // The same for the folder list.
+        ProjectNode *sub = b.workingCopy().node(QStringLiteral("new1sub1"));
+        b.nodeClick(sub);
+        ASSERT_TRUE(list(b, site + QStringLiteral("/many")));
+        pc->selectAll();
+        b.addSelected();
+        pView->scrollToBottom();
+        ASSERT_GT(pView->verticalScrollBar()->value(), 0);
+        b.nodeClick(b.workingCopy().node(QStringLiteral("new1")));
+        EXPECT_EQ(pView->verticalScrollBar()->value(), 0);
         b.reject();
     });
 }
