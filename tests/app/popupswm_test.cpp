@@ -26,27 +26,26 @@ struct Target
 class Display
 {
 public:
+    // The first program of those the test needs that is not installed, or empty.
+    static QString missingTool(const QString &manager)
+    {
+        for (const QString &tool : {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), manager})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return QString();
+    }
     bool start(const QString &manager, QString *why)
     {
-        for (const QString &tool : {QStringLiteral("Xvfb"), QStringLiteral("xdotool"), manager}) {
-            if (QStandardPaths::findExecutable(tool).isEmpty()) {
-                *why = tool + QStringLiteral(" is not installed");
-                return false;
-            }
-        }
-        for (int n = 71; n < 99 && m_name.isEmpty(); ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-                && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                m_name = QStringLiteral(":%1").arg(n);
-        }
-        m_server.start(QStringLiteral("Xvfb"), {m_name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X") + m_name.mid(1);
-        if (!m_server.waitForStarted() || !QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) {
+        // Xvfb picks a free display itself and says its number.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted()
+            || !QTest::qWaitFor([&] { return m_server.waitForReadyRead(20), m_server.canReadLine(); }, 10000)) {
             *why = QStringLiteral("Xvfb did not start");
             return false;
         }
+        m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
         QStringList args;
         if (manager == QLatin1String("twm")) {
             // Placed without waiting for a click.
@@ -187,10 +186,12 @@ class PopupsUnderWindowManager : public ::testing::TestWithParam<Case>
 
 TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
 {
+    const QString manager = QLatin1String(GetParam().manager);
+    if (const QString missing = Display::missingTool(manager); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
     Display display;
     QString why;
-    if (!display.start(QLatin1String(GetParam().manager), &why))
-        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(display.start(manager, &why)) << why.toStdString();
     Host host;
     ASSERT_TRUE(host.start(display, QLatin1String(GetParam().mode))) << "the window did not come up";
     const QList<Target> targets = host.targets();

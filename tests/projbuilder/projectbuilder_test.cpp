@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWhatsThis>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -274,6 +275,16 @@ TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
             EXPECT_EQ(again->objectName(), QLatin1String(row.popup));
             again->close();
         }
+        // What's This keeps working: in its mode (Shift+F1, the title bar's "?") a click on a list
+        // shows the list's text.
+        QWhatsThis::enterWhatsThisMode();
+        const QPoint inList = pView->viewport()->mapTo(&b, QPoint(5, pView->viewport()->height() - 5));
+        QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, inList);
+        QWidget *help = QApplication::activePopupWidget();
+        ASSERT_TRUE(help);
+        EXPECT_STREQ(help->metaObject()->className(), "QWhatsThat");
+        help->close();
+
         // The folder popup was for the folder clicked, and its first item says what it does.
         EXPECT_EQ(child<QAction>(b, "popExpand")->text(), QStringLiteral("Expand..."));
         trigger(b, "popExpand");
