@@ -1,8 +1,9 @@
 // The editor's main window on a real display, for the popup tests under a window manager. It
 // prints, one per line, "target <control> <x> <y>" for each place to right-click (screen
 // coordinates), "ready" once they are all known, and "shown <menu>" / "hidden <menu>" whenever one
-// of our popups opens or closes. With "builder" as its argument it opens the Project Builder first
-// and gives the places in its lists.
+// of our popups opens or closes. With "builder" as its argument it opens the Project Builder first,
+// gives the places in its lists and, as "drag <x> <y> <x> <y>", where a right-button drag starts
+// and ends.
 
 #include "app/mainwindow.h"
 #include "desktop/popups.h"
@@ -90,6 +91,18 @@ int main(int argc, char **argv)
                 itemTarget(dialog, "project", 0);
                 itemTarget(dialog, "pView", 0);
                 itemTarget(dialog, "PC", 0);
+                // A right-button drag from the folder's first entry onto the first folder's first
+                // sub folder.
+                auto *tree = dialog->findChild<QAbstractItemView *>(QStringLiteral("project"));
+                auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("pView"));
+                const QModelIndex from = list->model()->index(0, 0, list->rootIndex());
+                const QModelIndex onto = tree->model()->index(0, 0, tree->model()->index(0, 0));
+                if (from.isValid() && onto.isValid()) {
+                    const QPoint a = list->viewport()->mapToGlobal(list->visualRect(from).center());
+                    const QPoint b = tree->viewport()->mapToGlobal(tree->visualRect(onto).center());
+                    say("drag " + QByteArray::number(a.x()) + ' ' + QByteArray::number(a.y()) + ' '
+                        + QByteArray::number(b.x()) + ' ' + QByteArray::number(b.y()));
+                }
                 say("ready");
             });
         });

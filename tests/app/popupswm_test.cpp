@@ -133,6 +133,19 @@ public:
         }
         return out;
     }
+    // Where a right-button drag starts and ends, when the window gave them.
+    bool drag(QPoint *from, QPoint *to) const
+    {
+        for (const QString &line : m_lines) {
+            const QStringList w = line.split(QLatin1Char(' '));
+            if (w.size() == 5 && w[0] == QLatin1String("drag")) {
+                *from = QPoint(w[1].toInt(), w[2].toInt());
+                *to = QPoint(w[3].toInt(), w[4].toInt());
+                return true;
+            }
+        }
+        return false;
+    }
     // Everything said since the last call.
     QStringList news()
     {
@@ -226,11 +239,56 @@ TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
     }
 }
 
+// The Project Builder's Move/Copy choice after a right-button drag from its folder list.
+class DragUnderWindowManager : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(DragUnderWindowManager, TheRightButtonDragsChoiceStaysOpen)
+{
+    const QString manager = QLatin1String(GetParam());
+    if (const QString missing = Display::missingTool(manager); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+    Display display;
+    QString why;
+    ASSERT_TRUE(display.start(manager, &why)) << why.toStdString();
+    Host host;
+    ASSERT_TRUE(host.start(display, QStringLiteral("builder"))) << "the window did not come up";
+    QPoint from, to;
+    ASSERT_TRUE(host.drag(&from, &to));
+    const auto move = [&](const QPoint &p) {
+        return display.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    };
+    ASSERT_TRUE(move(from));
+    QTest::qWait(150);
+    host.news();
+    ASSERT_TRUE(display.xdotool({QStringLiteral("mousedown"), QStringLiteral("3")}));
+    QTest::qWait(100);
+    // Out of the list in steps, as a hand moves, onto the folder.
+    for (int step = 1; step <= 5; ++step) {
+        ASSERT_TRUE(move(from + (to - from) * step / 5));
+        QTest::qWait(80);
+    }
+    ASSERT_TRUE(display.xdotool({QStringLiteral("mouseup"), QStringLiteral("3")}));
+    QStringList said;
+    (void)QTest::qWaitFor([&] { return said += host.news(), !openMenu(said).isEmpty(); }, 2000);
+    ASSERT_EQ(openMenu(said).toStdString(), "popDrag") << said.join(QLatin1String("; ")).toStdString();
+    QTest::qWait(300);
+    said += host.news();
+    EXPECT_EQ(openMenu(said).toStdString(), "popDrag") << said.join(QLatin1String("; ")).toStdString();
+    const QString shots = qEnvironmentVariable("TAGWRIGHT_POPUP_SHOTS");
+    if (!shots.isEmpty())
+        display.screenshot(QStringLiteral("%1/%2-builder-popDrag.png").arg(shots, manager));
+}
+
 INSTANTIATE_TEST_SUITE_P(, PopupsUnderWindowManager,
                          ::testing::Values(Case{"twm", "window"}, Case{"twm", "builder"}, Case{"openbox", "window"},
                                            Case{"openbox", "builder"}),
                          [](const ::testing::TestParamInfo<Case> &info) {
                              return std::string(info.param.manager) + "_" + info.param.mode;
                          });
+
+INSTANTIATE_TEST_SUITE_P(, DragUnderWindowManager, ::testing::Values("twm", "openbox"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
