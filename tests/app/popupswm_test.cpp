@@ -193,20 +193,36 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.manager << ", " << c.mode;
 }
 
-class PopupsUnderWindowManager : public ::testing::TestWithParam<Case>
+// A display with its window manager and the window on it, for each test.
+template <typename Param>
+class OnDisplay : public ::testing::TestWithParam<Param>
+{
+protected:
+    // Skips the test when a program it needs is missing; fails it when the display or the window
+    // does not come up.
+    void bringUp(const QString &manager, const QString &mode)
+    {
+        if (const QString missing = Display::missingTool(manager); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
+        QString why;
+        ASSERT_TRUE(display.start(manager, &why)) << why.toStdString();
+        ASSERT_TRUE(host.start(display, mode)) << "the window did not come up";
+    }
+
+    Display display;
+    Host host; // goes before its display
+};
+
+class PopupsUnderWindowManager : public OnDisplay<Case>
 {
 };
 
 TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
 {
     const QString manager = QLatin1String(GetParam().manager);
-    if (const QString missing = Display::missingTool(manager); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    Display display;
-    QString why;
-    ASSERT_TRUE(display.start(manager, &why)) << why.toStdString();
-    Host host;
-    ASSERT_TRUE(host.start(display, QLatin1String(GetParam().mode))) << "the window did not come up";
+    ASSERT_NO_FATAL_FAILURE(bringUp(manager, QLatin1String(GetParam().mode)));
+    if (IsSkipped())
+        return;
     const QList<Target> targets = host.targets();
     ASSERT_FALSE(targets.isEmpty());
     const QString shots = qEnvironmentVariable("TAGWRIGHT_POPUP_SHOTS");
@@ -240,20 +256,16 @@ TEST_P(PopupsUnderWindowManager, RightClickPopupsStayOpen)
 }
 
 // The Project Builder's Move/Copy choice after a right-button drag from its folder list.
-class DragUnderWindowManager : public ::testing::TestWithParam<const char *>
+class DragUnderWindowManager : public OnDisplay<const char *>
 {
 };
 
 TEST_P(DragUnderWindowManager, TheRightButtonDragsChoiceStaysOpen)
 {
     const QString manager = QLatin1String(GetParam());
-    if (const QString missing = Display::missingTool(manager); !missing.isEmpty())
-        GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/deps.sh installs it)";
-    Display display;
-    QString why;
-    ASSERT_TRUE(display.start(manager, &why)) << why.toStdString();
-    Host host;
-    ASSERT_TRUE(host.start(display, QStringLiteral("builder"))) << "the window did not come up";
+    ASSERT_NO_FATAL_FAILURE(bringUp(manager, QStringLiteral("builder")));
+    if (IsSkipped())
+        return;
     QPoint from, to;
     ASSERT_TRUE(host.drag(&from, &to));
     const auto move = [&](const QPoint &p) {
