@@ -2,6 +2,7 @@
 
 #include "authoring/rtfexport.h"
 #include "commandline.h"
+#include "desktop/popups.h"
 #include "mainwindow.h"
 #include "platform/apppaths.h"
 #include "publish/publishcommand.h"
@@ -90,7 +91,7 @@ int runApplication(int argc, char **argv)
     }
     if (cl.mode == CommandLine::Mode::Publish)
         return publishFromCommandLine(cl, qtArgc, qtArgv.data());
-    QApplication app(qtArgc, qtArgv.data());
+    WidgetApplication app(qtArgc, qtArgv.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
     AppPaths::init();

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 namespace tw {
 
@@ -129,6 +130,13 @@ TagTips::TagTips(EditorControl *rich, const Settings *settings, QWidget *window,
     // The popup floats above every window; it belongs to the editor only while the program is in use.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
+            hide();
+    });
+    // Nor does it float over another of the program's windows, such as a builder opened over the
+    // editor; menus and tool tips leave it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, window](QWindow *focused) {
+        if (focused && window && focused != window->windowHandle()
+            && (focused->type() == Qt::Window || focused->type() == Qt::Dialog))
             hide();
     });
 }

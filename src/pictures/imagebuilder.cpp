@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -69,8 +71,8 @@ ImageBuilder::ImageBuilder(EditorControl *rich, const QString &quote, QWidget *p
                        PictureFile::classicPattern());
     m_pattern->addItem(captionFor(QStringLiteral("All pictures"), PictureFile::allPicturesPattern()),
                        PictureFile::allPicturesPattern());
-    m_pattern->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_pattern->setMinimumContentsLength(20);
+    // Wide enough for the whole of its longest caption.
+    m_pattern->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     m_picture1 = new PictureBox(this);
     m_picture1->setObjectName(QStringLiteral("picture1"));
@@ -148,9 +150,16 @@ ImageBuilder::ImageBuilder(EditorControl *rich, const QString &quote, QWidget *p
                 if (current.isValid())
                     setDirectory(m_dirs->filePath(current));
             });
-    // The tree learns the directories in the background; the chosen one stays in sight.
-    connect(m_dirs, &QFileSystemModel::directoryLoaded, this,
-            [this] { m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter); });
+    // The tree learns the directories in the background, which moves the rows: a folder chosen
+    // from outside the tree is brought back into sight, but only until the user works in the tree,
+    // whose scrolling and expanding are then left as the user made them.
+    connect(m_dirs, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_keepInSight)
+            m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    connect(m_dir1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { m_keepInSight = false; });
+    m_dir1->installEventFilter(this);
+    m_dir1->viewport()->installEventFilter(this);
     connect(m_pattern, &QComboBox::currentIndexChanged, this, &ImageBuilder::fillFileList);
     // A single click only selects; a double click previews.
     connect(m_file1, &QListView::doubleClicked, this,
@@ -179,13 +188,31 @@ void ImageBuilder::setDirectory(const QString &dir)
         m_dir1->setCurrentIndex(index);
         m_dir1->expand(index);
         m_dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        m_keepInSight = true;
     }
     fillFileList();
+}
+
+bool ImageBuilder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dir1 || watched == m_dir1->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            m_keepInSight = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ImageBuilder::fillFileList()
 {
     m_files->setStringList(PictureFile::matchingFiles(m_directory, m_pattern->currentData().toString()));
+    m_file1->scrollToTop();
 }
 
 void ImageBuilder::preview(const QString &fileName)

@@ -34,6 +34,9 @@ public:
     void preview(const QString &fileName);
     void viewNormalSize();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void fillFileList();
     void build();
@@ -43,6 +46,9 @@ private:
     QString m_directory;
     QFileSystemModel *m_dirs;
     QTreeView *m_dir1;
+    // Set when the folder was chosen other than in the tree: the tree brings it back into sight as
+    // its folders load, until the user works in the tree.
+    bool m_keepInSight = false;
     QStringListModel *m_files;
     QListView *m_file1;
     QComboBox *m_pattern;

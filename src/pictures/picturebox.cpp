@@ -2,6 +2,7 @@
 
 #include "picturefile.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -48,6 +49,15 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);
     emit mouseReleased(event->globalPosition().toPoint());
+}
+
+void PictureBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The release shows the popup; the right press must not reach the dialog, which would open its
+    // one-item "What's This?" menu and take the release.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        emit mouseReleased(mapToGlobal(rect().center()));
 }
 
 } // namespace tw

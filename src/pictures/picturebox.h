@@ -6,7 +6,8 @@
 namespace tw {
 
 // A bordered box showing a picture stretched to its inside. It keeps the whole picture for
-// showing at its real size, and reports where a mouse button was released over it.
+// showing at its real size, and reports where a mouse button was released over it (or where the
+// keyboard's menu key asked for its popup).
 class PictureBox : public QFrame
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void updateShown();

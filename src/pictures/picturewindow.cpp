@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QStyle>
 
 namespace tw {
 
@@ -29,7 +30,12 @@ PictureWindow::PictureWindow(const QImage &picture, QWidget *parent) : QDialog(p
         m_image1->resize(picture.size());
     }
     m_image1->installEventFilter(this);
-    setFixedSize(m_image1->size());
+    // The picture sits at the top left; a tiny one still gets a window wide enough for its caption
+    // and the title bar's buttons (the window manager's title font is not known here; the
+    // application's, with room to spare, stands in for it).
+    const int captionWidth = fontMetrics().horizontalAdvance(windowTitle()) + 4 * fontMetrics().height()
+                             + 3 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    setFixedSize(qMax(m_image1->width(), captionWidth), m_image1->height());
 }
 
 bool PictureWindow::eventFilter(QObject *watched, QEvent *event)

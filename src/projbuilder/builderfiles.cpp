@@ -74,7 +74,9 @@ QString UpText(const QString &path)
     while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\'))))
         p.chop(1);
     const qsizetype cut = std::max(p.lastIndexOf(QLatin1Char('/')), p.lastIndexOf(QLatin1Char('\\')));
-    return QStringLiteral(".. [") + p.mid(cut + 1) + QLatin1Char(']');
+    // A root has no last part: its entry names the root itself.
+    const QString last = p.mid(cut + 1);
+    return QStringLiteral(".. [") + (last.isEmpty() ? p : last) + QLatin1Char(']');
 }
 
 QString JoinPath(const QString &directory, const QString &name)

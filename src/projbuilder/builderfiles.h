@@ -25,7 +25,8 @@ bool Matches(const FileFilter &filter, const QString &fileName);
 // The text a file is shown with: its name, except that a name whose extension begins with "{"
 // (a class id the desktop hides) is shown without that extension.
 QString DisplayName(const QString &fileName);
-// ".. [" + the last part of the path + "]": the entry that goes up one level.
+// ".. [" + the last part of the path + "]": the entry that goes up one level; a root, which has no
+// last part, names itself.
 QString UpText(const QString &path);
 // A directory joined with a name; the root keeps its single separator.
 QString JoinPath(const QString &directory, const QString &name);

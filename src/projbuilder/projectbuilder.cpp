@@ -1,6 +1,7 @@
 #include "projectbuilder.h"
 
 #include "buildercommands.h"
+#include "desktop/popups.h"
 #include "desktop/screen.h"
 #include "desktop/shell.h"
 #include "platform/prompts.h"
@@ -11,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileIconProvider>
@@ -27,6 +29,8 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -177,6 +181,10 @@ private:
 // ---- views that say which button pressed them and start drags with either button
 
 namespace {
+const QSize kListIconSize(16, 16);
+} // namespace
+
+namespace {
 struct PressTracking
 {
     Qt::MouseButton button = Qt::NoButton;
@@ -189,7 +197,8 @@ class BuilderTreeView : public QTreeView
 {
 public:
     using QTreeView::QTreeView;
-    std::function<void(const QModelIndex &, Qt::MouseButton, const QPoint &)> onRelease;
+    std::function<void(const QModelIndex &)> onClick;
+    std::function<void(const QModelIndex &, const QPoint &)> onPopup;
     std::function<void(const QModelIndex &)> onDragOver;
     std::function<void(const QModelIndex &, bool fromFileView, const QPoint &)> onDrop;
     Qt::MouseButton lastButton = Qt::NoButton;
@@ -208,8 +217,26 @@ protected:
         const QModelIndex i = indexAt(e->position().toPoint());
         const bool onBranch = i.isValid() && e->position().toPoint().x() < visualRect(i).left();
         QTreeView::mouseReleaseEvent(e);
-        if (onRelease && !onBranch)
-            onRelease(i, e->button(), e->globalPosition().toPoint());
+        const bool popup = e->button() == Qt::RightButton && m_popupAtRelease;
+        m_popupAtRelease = false;
+        if (onBranch)
+            return;
+        if (e->button() != Qt::RightButton)
+            onClick(i);
+        else if (popup)
+            onPopup(i, e->globalPosition().toPoint());
+    }
+    // The right button's popup comes from the context-menu event, never from the dialog, which
+    // would offer its one-item "What's This?" menu in its place.
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        e->accept();
+        if (PopupAwaitsRelease(e)) {
+            m_popupAtRelease = true;
+            return;
+        }
+        const QModelIndex i = e->reason() == QContextMenuEvent::Mouse ? indexAt(e->pos()) : currentIndex();
+        onPopup(i, e->reason() == QContextMenuEvent::Mouse ? e->globalPos() : viewport()->mapToGlobal(visualRect(i).center()));
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override { mousePressEvent(e); }
     void dragEnterEvent(QDragEnterEvent *e) override { acceptBuilderDrag(e); }
@@ -234,6 +261,8 @@ protected:
     }
 
 private:
+    bool m_popupAtRelease = false;
+
     bool acceptBuilderDrag(QDropEvent *e)
     {
         const QMimeData *m = e->mimeData();
@@ -246,11 +275,29 @@ private:
     }
 };
 
+// Every entry of the lists gets the same room for its picture, so the names start in one column and
+// the rows keep one height, whatever size the desktop's icons come in or when an entry has none.
+class SmallIconDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = kListIconSize;
+    }
+};
+
 class BuilderListView : public QListView
 {
 public:
     BuilderListView(const char *mimeType, QWidget *parent) : QListView(parent), m_mime(mimeType)
     {
+        setIconSize(kListIconSize);
+        setItemDelegate(new SmallIconDelegate(this));
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setUniformItemSizes(true);
@@ -261,7 +308,7 @@ public:
     }
     std::function<void(Qt::MouseButton)> onDragStarted;
     std::function<void()> onDragEnded;
-    std::function<void(const QPoint &)> onRightRelease;
+    std::function<void(const QPoint &)> onPopup;
     std::function<void(const QModelIndex &)> onDoubleClick;
     std::function<bool(QKeyEvent *)> onKey;
     // Drops of the file view's entries.
@@ -287,6 +334,7 @@ protected:
         if (held && !m_press.dragging && indexAt(m_press.pos).isValid()
             && (e->position().toPoint() - m_press.pos).manhattanLength() >= QApplication::startDragDistance()) {
             m_press.dragging = true;
+            m_popupAtRelease = false; // the drag takes the release
             if (onDragStarted)
                 onDragStarted(m_press.button);
             auto *drag = new QDrag(this);
@@ -306,8 +354,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         QListView::mouseReleaseEvent(e);
-        if (e->button() == Qt::RightButton && !m_press.dragging && onRightRelease)
-            onRightRelease(e->globalPosition().toPoint());
+        const bool popup = e->button() == Qt::RightButton && m_popupAtRelease;
+        m_popupAtRelease = false;
+        if (popup && !m_press.dragging && onPopup)
+            onPopup(e->globalPosition().toPoint());
+    }
+    // As in the folder tree: the popup is ours, and a right press may still begin a drag.
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        e->accept();
+        if (PopupAwaitsRelease(e))
+            m_popupAtRelease = true;
+        else if (onPopup)
+            onPopup(e->reason() == QContextMenuEvent::Mouse ? e->globalPos()
+                                                            : viewport()->mapToGlobal(visualRect(currentIndex()).center()));
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
@@ -342,6 +402,7 @@ private:
 
     const char *m_mime;
     PressTracking m_press;
+    bool m_popupAtRelease = false;
 };
 
 // ---- the window
@@ -416,7 +477,7 @@ void ProjectBuilder::createControls()
     m_project->setObjectName(QStringLiteral("project"));
     m_project->setModel(m_folders);
     m_project->setHeaderHidden(true);
-    m_project->setIconSize(QSize(16, 16));
+    m_project->setIconSize(kListIconSize);
     m_project->setExpandsOnDoubleClick(false);
     m_project->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_project->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -601,17 +662,17 @@ void ProjectBuilder::connectControls()
     };
 
     // The folder tree.
-    m_project->onRelease = [this](const QModelIndex &i, Qt::MouseButton button, const QPoint &global) {
+    m_project->onClick = [this](const QModelIndex &i) {
+        if (ProjectNode *n = folderAt(i))
+            nodeClick(n);
+    };
+    m_project->onPopup = [this](const QModelIndex &i, const QPoint &global) {
         ProjectNode *n = folderAt(i);
         if (!n)
             return;
-        if (button == Qt::RightButton) {
-            m_current = n;
-            if (QMenu *menu = prepareFolderPopup(n))
-                menu->popup(global);
-            return;
-        }
-        nodeClick(n);
+        m_current = n;
+        if (QMenu *menu = prepareFolderPopup(n))
+            menu->popup(global);
     };
     m_project->onDragOver = [this](const QModelIndex &i) {
         if (ProjectNode *n = folderAt(i)) {
@@ -648,7 +709,7 @@ void ProjectBuilder::connectControls()
         }
         return false; // Ctrl+A selects all, as the list does
     };
-    m_pView->onRightRelease = [this](const QPoint &global) { m_popHtml->popup(global); };
+    m_pView->onPopup = [this](const QPoint &global) { m_popHtml->popup(global); };
     m_pView->onDoubleClick = [this](const QModelIndex &i) {
         if (m_pView->model() == &m_workModel)
             folderListDoubleClick(m_workModel.node(i));
@@ -656,7 +717,7 @@ void ProjectBuilder::connectControls()
     m_pView->onFilesDropped = [this] { addSelected(); };
 
     // The file view.
-    m_pc->onRightRelease = [this](const QPoint &global) { m_popFileView->popup(global); };
+    m_pc->onPopup = [this](const QPoint &global) { m_popFileView->popup(global); };
     m_pc->onDoubleClick = [this](const QModelIndex &i) { fileViewDoubleClick(i.row()); };
     m_pc->onKey = [this](QKeyEvent *e) {
         // Enter opens the current entry as a double-click does.
@@ -743,6 +804,8 @@ void ProjectBuilder::LoadDrive()
         texts.append(d.path);
     }
     m_files->setItems(items);
+    m_pc->scrollToTop();
+    m_listedPath.clear();
     m_history.reset(texts);
     fillLocations();
     setCursor(Qt::ArrowCursor);
@@ -796,6 +859,10 @@ void ProjectBuilder::onListed(int request, const Listing &listing)
                       IsHtmlName(name) ? FileImage::HtmlFile : FileImage::NoIcon});
     }
     m_files->setItems(std::move(items));
+    // Another directory starts at its top; Refresh of the same one keeps the place.
+    if (listing.path != m_listedPath)
+        m_pc->scrollToTop();
+    m_listedPath = listing.path;
     if (listing.unreadableNames > 0)
         setHint(QString::number(listing.unreadableNames)
                 + QStringLiteral(" name(s) in this directory are not valid text for this system and are not shown."));
@@ -1012,7 +1079,12 @@ void ProjectBuilder::showContents(ProjectNode *folder)
     }
     if (m_pView->model() != &m_workModel)
         m_pView->setModel(&m_workModel);
-    m_pView->setRootIndex(m_workModel.indexOf(folder));
+    const QModelIndex root = m_workModel.indexOf(folder);
+    // Another folder starts at its top; the same one shown again stays where it was.
+    const bool another = m_pView->rootIndex() != root;
+    m_pView->setRootIndex(root);
+    if (another)
+        m_pView->scrollToTop();
     m_pView->clearSelection();
     exNode(folder);
 }
@@ -1099,7 +1171,9 @@ void ProjectBuilder::dropOnFolder(ProjectNode *target, bool fromFileView, Qt::Mo
             copyItems();
         return;
     }
-    prepareDragPopup(moves)->popup(globalPos);
+    // Shown once the drag has ended: the drag still holds the pointer while it delivers the drop.
+    QMenu *menu = prepareDragPopup(moves);
+    QTimer::singleShot(0, menu, [menu, globalPos] { menu->popup(globalPos); });
 }
 
 // ---- commands on the folder's contents

@@ -149,6 +149,7 @@ private:
     QAction *m_popCopy = nullptr;
 
     QString m_currentPath;
+    QString m_listedPath; // the directory the file view lists, empty at the drive level
     bool m_loading = false;
     bool m_syncing = false;
     int m_request = -1;

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "authoring/authoringcommands.h"
 #include "document/documentsession.h"
 #include "document/tagcontext.h"
 #include "document/taghelp.h"
@@ -7,10 +8,12 @@
 #include "settings/settings.h"
 #include "support/windowtest.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 using namespace tw;
 
@@ -170,6 +173,29 @@ TEST_F(TagTipsTest, TypingATagShowsItsSyntaxUnderTheCaret)
     EXPECT_TRUE(shown()); // typing on leaves it as it is
     type(QStringLiteral(">"));
     EXPECT_FALSE(shown());
+}
+
+TEST_F(TagTipsTest, ABuilderOpenedOverTheEditorHidesIt)
+{
+    type(QStringLiteral("<font"));
+    ASSERT_TRUE(shown());
+    bool hiddenUnderBuilder = false;
+    bool builderSeen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == w.get())
+            return;
+        poll.stop();
+        builderSeen = true;
+        hiddenUnderBuilder = QTest::qWaitFor([&] { return !shown(); }, 1000);
+        modal->close();
+    });
+    poll.start();
+    w->authoring()->builders().fontBuilder->trigger();
+    ASSERT_TRUE(builderSeen);
+    EXPECT_TRUE(hiddenUnderBuilder);
 }
 
 TEST_F(TagTipsTest, StaysOnTheScreenAtItsEdges)

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "desktop/screen.h"
+#include "help/whatsthis.h"
 #include "pcxwriter.h"
 #include "pictures/imagebuilder.h"
 #include "pictures/picturebox.h"
@@ -10,7 +11,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -109,10 +115,12 @@ protected:
     }
     void doubleClick(const QString &name)
     {
-        // A person's double click: a click, then the second press that makes it a double one.
+        // A person's double click: a click, then the second press that makes it a double one, and
+        // its release (without it, the next press's release would still go to this list).
         QWidget *viewport = child<QListView>("File1")->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, itemCentre(name));
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, itemCentre(name));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, itemCentre(name));
     }
     void pressOk() { child<QPushButton>("Command1")->click(); }
     QString editorText() const { return QString::fromUtf8(rich->documentBytes()); }
@@ -139,6 +147,13 @@ TEST_F(ImageBuilderTest, ControlsAndTexts)
     for (QRadioButton *o : dialog->findChildren<QRadioButton *>(QStringLiteral("Option1")))
         options << o->text() + (o->isChecked() ? "*" : "");
     EXPECT_EQ(options, (QStringList{"Left", "Center", "Right", "Top", "Middle", "Bottom", "None*"}));
+    // The file-type box shows the whole of each caption.
+    auto *pattern = child<QComboBox>("cboPattern");
+    QStyleOptionComboBox box;
+    box.initFrom(pattern);
+    const QRect field = pattern->style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, pattern);
+    for (int i = 0; i < pattern->count(); ++i)
+        EXPECT_GE(field.width(), pattern->fontMetrics().horizontalAdvance(pattern->itemText(i))) << i;
     auto *duh = child<QMenu>("duh");
     ASSERT_TRUE(duh);
     EXPECT_EQ(duh->title(), "duh");
@@ -146,6 +161,48 @@ TEST_F(ImageBuilderTest, ControlsAndTexts)
     EXPECT_EQ(duh->actions()[0]->objectName(), "mnuViewNormal");
     EXPECT_EQ(duh->actions()[0]->text(), "View Normal Size");
     EXPECT_TRUE(picture1()->picture().isNull());
+}
+
+TEST_F(ImageBuilderTest, FolderTreeStaysWhereTheUserScrolledItWhileFoldersLoad)
+{
+    for (int i = 0; i < 60; ++i)
+        QDir().mkpath(path(QStringLiteral("many/d%1").arg(i, 2, 10, QLatin1Char('0'))));
+    QDir().mkpath(path(QStringLiteral("many/d05/inner/more")));
+    auto *dir1 = child<QTreeView>("Dir1");
+    auto *dirs = qobject_cast<QFileSystemModel *>(dir1->model());
+    ASSERT_TRUE(dirs);
+    // The folder's neighbours are known first, then it is chosen from outside the tree.
+    dialog->setDirectory(path(QStringLiteral("many")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dirs->rowCount(dirs->index(path(QStringLiteral("many")))) == 60; }, 5000));
+    dialog->setDirectory(path(QStringLiteral("many/d50")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return dir1->currentIndex().data().toString() == QLatin1String("d50")
+               && dir1->viewport()->rect().intersects(dir1->visualRect(dir1->currentIndex()));
+    }, 5000));
+    QTest::qWait(200);
+
+    // The user scrolls to the top and opens a folder there: its loading leaves the tree alone.
+    dir1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_EQ(dir1->verticalScrollBar()->value(), 0);
+    QSignalSpy loaded(dirs, &QFileSystemModel::directoryLoaded);
+    dir1->expand(dirs->index(path(QStringLiteral("many/d05"))));
+    ASSERT_TRUE(loaded.wait(5000));
+    QTest::qWait(100);
+    EXPECT_EQ(dir1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(dialog->directory(), path(QStringLiteral("many/d50")));
+}
+
+TEST_F(ImageBuilderTest, AnotherFolderListsItsFilesFromTheTop)
+{
+    for (const char *dir : {"long1", "long2"})
+        for (int i = 0; i < 200; ++i)
+            writeFile(QStringLiteral("%1/p%2.bmp").arg(QLatin1String(dir)).arg(i, 3, 10, QLatin1Char('0')), "BM");
+    auto *file1 = child<QListView>("File1");
+    dialog->setDirectory(path(QStringLiteral("long1")));
+    file1->scrollToBottom();
+    ASSERT_GT(file1->verticalScrollBar()->value(), 0);
+    dialog->setDirectory(path(QStringLiteral("long2")));
+    EXPECT_EQ(file1->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ImageBuilderTest, ListsTheDirectoryByPatternIgnoringCase)
@@ -252,6 +309,25 @@ TEST_F(ImageBuilderTest, CancelLeavesTheEditor)
     EXPECT_EQ(editorText(), "before [sel] after");
 }
 
+TEST_F(ImageBuilderTest, RightClickOnThePreviewOpensItsPopup)
+{
+    // A right-click on the preview opens the popup at the mouse, also where the preview has its
+    // What's-This text (a dialog offers its own menu for such controls at the press).
+    applyWhatsThis(dialog.get());
+    ASSERT_FALSE(picture1()->whatsThis().isEmpty());
+    auto *duh = child<QMenu>("duh");
+    QString stray;
+    EXPECT_EQ(test::rightClick(picture1(), QPoint(20, 20), &stray), duh);
+    EXPECT_TRUE(stray.isEmpty()) << "a popup not ours: " << stray.toStdString();
+    EXPECT_LT((duh->pos() - picture1()->mapToGlobal(QPoint(20, 20))).manhattanLength(), 3);
+    duh->hide();
+    // The menu key asks for it too.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(picture1(), &key);
+    EXPECT_TRUE(duh->isVisible());
+    duh->hide();
+}
+
 TEST_F(ImageBuilderTest, ViewNormalSizeShowsTheRealSizeAndClosesOnClickOrKey)
 {
     // Before any preview: an empty window of the picture area's design size.
@@ -266,13 +342,6 @@ TEST_F(ImageBuilderTest, ViewNormalSizeShowsTheRealSizeAndClosesOnClickOrKey)
     });
 
     doubleClick("Photo.JPG");
-    // A mouse button released over the preview opens the popup at the mouse.
-    auto *duh = child<QMenu>("duh");
-    QTest::mouseRelease(picture1(), Qt::RightButton, {}, QPoint(20, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return duh->isVisible(); }, 2000));
-    EXPECT_LT((duh->pos() - picture1()->mapToGlobal(QPoint(20, 20))).manhattanLength(), 3);
-    duh->hide();
-
     enum Close { ClickPicture, ClickWindow, Key };
     for (Close how : {ClickPicture, ClickWindow, Key}) {
         bool closed = false;
@@ -281,7 +350,10 @@ TEST_F(ImageBuilderTest, ViewNormalSizeShowsTheRealSizeAndClosesOnClickOrKey)
             ASSERT_TRUE(image1);
             ASSERT_TRUE(image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32) ==
                         picture1()->picture().convertToFormat(QImage::Format_RGB32));
-            EXPECT_EQ(window->size(), QSize(90, 60));
+            // The window is the picture's height, and wide enough for its caption.
+            EXPECT_EQ(image1->size(), QSize(90, 60));
+            EXPECT_EQ(window->height(), 60);
+            EXPECT_GT(window->width(), window->fontMetrics().horizontalAdvance(window->windowTitle()));
             if (how == ClickPicture)
                 QTest::mouseClick(image1, Qt::LeftButton, {}, QPoint(5, 5));
             else if (how == ClickWindow)

@@ -37,6 +37,9 @@ TEST(BuilderFiles, ShownNames)
         EXPECT_EQ(DisplayName(QString::fromUtf8(r.name)), QString::fromUtf8(r.shown)) << r.name;
     EXPECT_EQ(UpText(QStringLiteral("/home/me/web")), QStringLiteral(".. [web]"));
     EXPECT_EQ(UpText(QStringLiteral("/home/me/web/")), QStringLiteral(".. [web]"));
+    // A root names itself rather than an empty "[]".
+    EXPECT_EQ(UpText(QStringLiteral("/")), QStringLiteral(".. [/]"));
+    EXPECT_EQ(UpText(QStringLiteral("C:\\")), QStringLiteral(".. [C:]"));
     EXPECT_EQ(JoinPath(QStringLiteral("/"), QStringLiteral("tmp")), QStringLiteral("/tmp"));
 }
 

@@ -8,17 +8,24 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWhatsThis>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -219,6 +226,156 @@ TEST_F(Builder, ControlsAndPopupsWithTheirCaptions)
         EXPECT_EQ(b.prepareFolderPopup(b.workingCopy().node(QStringLiteral("new1sub1")))->defaultAction()->text(),
                   QStringLiteral("Expand..."));
         EXPECT_FALSE(b.prepareFolderPopup(b.workingCopy().node(QStringLiteral("new1publish"))));
+        b.reject();
+    });
+}
+
+TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
+{
+    withBuilder([&] { viaMenuItem(); }, [&](ProjectBuilder &b) {
+        ASSERT_TRUE(list(b, site));
+        auto *project = child<QTreeView>(b, "project");
+        auto *pView = child<QListView>(b, "pView");
+        auto *pc = child<QListView>(b, "PC");
+        // The dialog offers its "What's This?" menu for controls with a text, as these have.
+        for (QWidget *v : {static_cast<QWidget *>(project), static_cast<QWidget *>(pView), static_cast<QWidget *>(pc)})
+            ASSERT_FALSE(v->whatsThis().isEmpty()) << v->objectName().toStdString();
+        const QModelIndexList found = project->model()->match(project->model()->index(0, 0, project->model()->index(0, 0)),
+                                                              Qt::DisplayRole, QStringLiteral("Old pages"));
+        ASSERT_EQ(found.size(), 1);
+        const QModelIndex oldPages = found.first();
+
+        struct Row
+        {
+            QAbstractItemView *view;
+            QModelIndex item;
+            const char *popup;
+        };
+        const Row rows[] = {
+            {project, oldPages, "popProjectFolder"},
+            {pView,
+             pView->model()->match(pView->model()->index(0, 0, pView->rootIndex()), Qt::DisplayRole, QStringLiteral("index.htm")).value(0),
+             "pophtml"},
+            {pc, pc->model()->index(1, 0), "popFileView"},
+        };
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.popup);
+            ASSERT_TRUE(row.item.isValid());
+            QString stray;
+            QMenu *shown = test::rightClick(row.view->viewport(), row.view->visualRect(row.item).center(), &stray);
+            EXPECT_TRUE(stray.isEmpty()) << "a popup not ours: " << stray.toStdString();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->objectName(), QLatin1String(row.popup));
+            shown->close();
+            // The keyboard's menu key opens the same popup.
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QApplication::sendEvent(row.view->viewport(), &key);
+            auto *again = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->objectName(), QLatin1String(row.popup));
+            again->close();
+        }
+        // What's This keeps working: in its mode (Shift+F1, the title bar's "?") a click on a list
+        // shows the list's text.
+        QWhatsThis::enterWhatsThisMode();
+        const QPoint inList = pView->viewport()->mapTo(&b, QPoint(5, pView->viewport()->height() - 5));
+        QTest::mouseClick(b.windowHandle(), Qt::LeftButton, {}, inList);
+        QWidget *help = QApplication::activePopupWidget();
+        ASSERT_TRUE(help);
+        EXPECT_STREQ(help->metaObject()->className(), "QWhatsThat");
+        help->close();
+
+        // The folder popup was for the folder clicked, and its first item says what it does.
+        EXPECT_EQ(child<QAction>(b, "popExpand")->text(), QStringLiteral("Expand..."));
+        trigger(b, "popExpand");
+        EXPECT_EQ(b.shownFolder(), b.workingCopy().node(QStringLiteral("new1sub1")));
+
+        // A right-button drag from the folder's list onto another project's folder asks Move or Copy.
+        trigger(b, "popNewProject");
+        EXPECT_TRUE(endLabelEdit(b));
+        b.nodeClick(b.workingCopy().node(QStringLiteral("new1")));
+        const QStringList items = shownTexts(pView);
+        const QModelIndex page = pView->model()->index(int(items.indexOf(QStringLiteral("index.htm"))), 0, pView->rootIndex());
+        const QModelIndex other = project->model()->index(1, 0);
+        ASSERT_TRUE(page.isValid());
+        ASSERT_EQ(other.data().toString(), QStringLiteral("New Project 2"));
+        // The right press on the entry, then the drag's events on the folder tree as a drag delivers
+        // them (the test platform carries no drag of its own); the choice comes once the drop is over.
+        QTest::mousePress(pView->viewport(), Qt::RightButton, {}, pView->visualRect(page).center());
+        QWidget *tree = project->viewport();
+        const QPointF to = project->visualRect(other).center();
+        QMimeData listItems;
+        listItems.setData(QLatin1String(ProjectBuilder::kItemsMime), QByteArray());
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(to.toPoint(), actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &enter);
+        QDragMoveEvent move(to.toPoint(), actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &move);
+        QDropEvent drop(to, actions, &listItems, Qt::RightButton, {});
+        QApplication::sendEvent(tree, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        QTest::mouseRelease(pView->viewport(), Qt::RightButton, {}, pView->visualRect(page).center());
+        QMenu *drag = child<QMenu>(b, "popDrag");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drag->isVisible(); }, 2000));
+        EXPECT_EQ(drag->defaultAction()->text(), QStringLiteral("Copy..."));
+        drag->close();
+        trigger(b, "popCopy");
+        EXPECT_TRUE(b.workingCopy().contains(QStringLiteral("new2index.htm")));
+        b.reject();
+    });
+}
+
+TEST_F(Builder, ListsKeepOneRowHeightAndStartAnotherFolderAtTheTop)
+{
+    for (int i = 0; i < 150; ++i)
+        writeFile(QStringLiteral("site/many/p%1.htm").arg(i, 3, 10, QLatin1Char('0')), "<P>");
+    withBuilder([&] { viaMenuItem(); }, [&](ProjectBuilder &b) {
+        auto *pView = child<QListView>(b, "pView");
+        auto *pc = child<QListView>(b, "PC");
+        // Every entry, with or without a picture, gets the same row: a name in a small font does
+        // not make a row too low for the pictures of the others.
+        QFont tiny = pc->font();
+        tiny.setPixelSize(7);
+        pc->setFont(tiny);
+        pView->setFont(tiny);
+        const auto rowHeights = [](QListView *v) {
+            QSet<int> heights;
+            QStyleOptionViewItem option;
+            option.initFrom(v);
+            option.font = v->font();
+            for (int row = 0; row < v->model()->rowCount(v->rootIndex()); ++row)
+                heights.insert(v->itemDelegate()->sizeHint(option, v->model()->index(row, 0, v->rootIndex())).height());
+            return heights;
+        };
+        QSet<int> heights = rowHeights(pc); // the drives
+        ASSERT_TRUE(list(b, site));
+        heights += rowHeights(pc); // the "up" entry, a directory and files
+        heights += rowHeights(pView); // Publish, a sub folder and a file
+        ASSERT_EQ(heights.size(), 1) << "rows of several heights";
+        EXPECT_GE(*heights.begin(), 16);
+
+        // Another directory starts at its top; Refresh keeps the place.
+        ASSERT_TRUE(list(b, site + QStringLiteral("/many")));
+        pc->scrollToBottom();
+        ASSERT_GT(pc->verticalScrollBar()->value(), 0);
+        const int bottom = pc->verticalScrollBar()->value();
+        QSignalSpy done(&b, &ProjectBuilder::listingDone);
+        b.refresh();
+        ASSERT_TRUE(done.wait(5000));
+        EXPECT_EQ(pc->verticalScrollBar()->value(), bottom);
+        ASSERT_TRUE(list(b, site));
+        EXPECT_EQ(pc->verticalScrollBar()->value(), 0);
+
+        // The same for the folder list.
+        ProjectNode *sub = b.workingCopy().node(QStringLiteral("new1sub1"));
+        b.nodeClick(sub);
+        ASSERT_TRUE(list(b, site + QStringLiteral("/many")));
+        pc->selectAll();
+        b.addSelected();
+        pView->scrollToBottom();
+        ASSERT_GT(pView->verticalScrollBar()->value(), 0);
+        b.nodeClick(b.workingCopy().node(QStringLiteral("new1")));
+        EXPECT_EQ(pView->verticalScrollBar()->value(), 0);
         b.reject();
     });
 }
@@ -436,6 +593,7 @@ TEST_F(Builder, FolderCommandsKeepTheTreeAndTheContentsInStep)
         // With the right button the drag popup asks, copying by default across projects.
         b.dropOnFolder(t.node(QStringLiteral("new2")), false, Qt::RightButton, QPoint(10, 10));
         QMenu *drag = child<QMenu>(b, "popDrag");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drag->isVisible(); }, 2000));
         EXPECT_EQ(drag->defaultAction()->text(), QStringLiteral("Copy..."));
         drag->close();
         trigger(b, "popCopy");

@@ -3,7 +3,10 @@
 #include "app/mainwindow.h"
 #include "platform/editorcontrol.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace tw::test {
 
@@ -60,6 +63,31 @@ QString WindowTest::marked() const
     text.insert(rich->selStart() + rich->selLength(), QLatin1Char(']'));
     text.insert(rich->selStart(), QLatin1Char('['));
     return text;
+}
+
+QMenu *rightClick(QWidget *widget, const QPoint &pos, QString *stray)
+{
+    QWidget *top = widget->window();
+    QWindow *window = top->windowHandle();
+    if (!window)
+        return nullptr;
+    const QPoint at = widget->mapTo(top, pos);
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (open && open->objectName().isEmpty()) {
+            if (stray)
+                *stray = open->actions().isEmpty() ? QStringLiteral("?") : open->actions().first()->text();
+            open->close();
+        }
+    });
+    closer.start();
+    QTest::mousePress(window, Qt::RightButton, {}, at);
+    QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    QTest::qWait(30);
+    closer.stop();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 } // namespace tw::test

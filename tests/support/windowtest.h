@@ -12,6 +12,8 @@ class EditorControl;
 class MainWindow;
 }
 
+class QWidget;
+
 namespace tw::test {
 
 // A fresh home with a started main window; `w` and `rich` are ready in the test body.
@@ -42,5 +44,12 @@ protected:
     std::unique_ptr<MainWindow> w;
     EditorControl *rich = nullptr;
 };
+
+// A person's right-click on `widget` at `pos` (its own coordinates), delivered through its window
+// as the window system delivers one: the press, with the context-menu event it brings, then the
+// release. Returns the popup open afterwards, or null. A popup that is not one of ours (Qt's
+// one-item "What's This?" menu, which would wait for a choice) is closed, and its first item's
+// text given in `stray`.
+QMenu *rightClick(QWidget *widget, const QPoint &pos, QString *stray = nullptr);
 
 } // namespace tw::test
