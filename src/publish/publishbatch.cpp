@@ -176,7 +176,7 @@ struct PublishBatch::Sending
     std::vector<QString> reasons;
 };
 
-void PublishBatch::sendFiles(FtpSession &session, Sending &sending)
+void PublishBatch::sendFiles(FtpSession &session, Sending &sending, const std::function<void(int taken)> &afterFile)
 {
     const int total = int(sending.job.files.size());
     auto settle = [&](int index, Sending::Result result, const QString &reason = QString()) {
@@ -186,6 +186,8 @@ void PublishBatch::sendFiles(FtpSession &session, Sending &sending)
         emit batchProgress(++sending.done, total);
     };
     for (int index = sending.next++; index < total; index = sending.next++) {
+        if (afterFile && index > 0)
+            afterFile(index);
         const QString local = sending.job.files.at(index);
         if (local.isEmpty()) {
             // A sub folder of the Publish folder: only files are sent.
@@ -244,7 +246,11 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     m_session.confirmHostKey = confirmHostKey;
     m_session.confirmCertificate = confirmCertificate;
     emit statusChanged(QStringLiteral("Connecting to ") + host + QStringLiteral("..."));
-    if (!m_session.Connect(job.server, &response)) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool connected = m_session.Connect(job.server, &response);
+    const qint64 loginTime = clock.elapsed();
+    if (!connected) {
         m_connectError = m_session.errorText();
         const bool cancelled = m_session.cancelled();
         m_session.CloseSession(&response);
@@ -305,15 +311,16 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
     sending.reasons.assign(size_t(total), QString());
     emit batchProgress(0, total);
     // More connections send files side by side. They log in once the first one has settled the
-    // questions (host key, certificate, folder); one that cannot log in leaves its share to the others.
+    // questions (host key, certificate, folder), and only when what is left would take longer than
+    // logging in again (on a fast server a login costs more than a batch of small pages); one that
+    // cannot log in leaves its share to the others. A connection still logging in when every file
+    // is taken has nothing left to do: it is stopped rather than waited for.
     const QString directory = m_session.CurrentDirectory();
     std::vector<std::thread> helpers;
     const int connections = qMin(qBound(1, job.connections, 8), qMax(total, 1));
-    // A connection still logging in when every file is taken has nothing left to do: it is
-    // stopped rather than waited for (a login can outlast a whole batch of small files).
     std::vector<FtpSession *> connecting;
     bool allTaken = false;
-    for (int i = 1; i < connections; ++i)
+    auto startHelper = [&] {
         helpers.emplace_back([this, &job, &sending, &connecting, &allTaken, directory] {
             FtpSession session;
             {
@@ -335,7 +342,18 @@ PublishBatch::Outcome PublishBatch::run(const PublishJob &job)
             std::lock_guard lock(m_sessionsMutex);
             std::erase(m_extraSessions, &session);
         });
-    sendFiles(m_session, sending);
+    };
+    clock.start();
+    auto moreConnections = [&](int taken) {
+        // A few files make the estimate: the first one carries the costs of a fresh connection.
+        if (int(helpers.size()) + 1 >= connections || m_cancelled || taken < 4)
+            return;
+        const qint64 leftMs = clock.elapsed() * (total - taken) / taken;
+        if (leftMs > 2 * loginTime)
+            while (int(helpers.size()) + 1 < connections)
+                startHelper();
+    };
+    sendFiles(m_session, sending, moreConnections);
     {
         std::lock_guard lock(m_sessionsMutex);
         allTaken = true;

@@ -102,7 +102,8 @@ private:
     Outcome finish(Outcome outcome);
     void say(const QString &text);
     // Sends files of the job, taking each next one not yet taken, until none is left.
-    void sendFiles(FtpSession &session, Sending &sending);
+    // `afterFile` is told how many files were taken before the next one.
+    void sendFiles(FtpSession &session, Sending &sending, const std::function<void(int taken)> &afterFile = {});
     // Whether the remote file may be replaced: not sent by us, unchanged since, or the user says so.
     bool mayReplace(FtpSession &session, const QString &memoryTarget, const QString &name);
 

@@ -202,18 +202,19 @@ TEST_F(PublishBatchTest, TheSummaryNamesWhatWasNotSent)
     EXPECT_FALSE(batch.failures()[0].reason.isEmpty());
 }
 
-// Several connections share the files: each arrives whole once, the record lists them in the job's
-// order, and what was sent is remembered.
+// Several connections share the files of a batch that takes longer than logging in (the server
+// takes 100 KB a second from each): each file arrives whole once, the record lists them in the
+// job's order, and what was sent is remembered.
 TEST_F(PublishBatchTest, SeveralConnectionsSendEveryFileOnce)
 {
-    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(startServer({QStringLiteral("--read-limit"), QStringLiteral("100000")}));
     QDir(ftp.root()).mkpath(QStringLiteral("public_html"));
     PublishMemory memory(path(QStringLiteral("published.dat")));
     batch.setMemory(&memory);
     QStringList files;
     QList<QByteArray> contents;
     for (int i = 0; i < 40; ++i) {
-        QByteArray bytes(1000 + i * 997, char(i));
+        QByteArray bytes(5000 + i * 97, char(i));
         bytes += "\r\n" + QByteArray::number(i);
         contents << bytes;
         files << writeFile(QStringLiteral("site/f%1.bin").arg(i), bytes);
