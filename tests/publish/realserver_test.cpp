@@ -173,6 +173,12 @@ bool writeLargeFile(const QString &path)
     return true;
 }
 
+// Parameterised tests are named after the server's kind.
+std::string nameOfKind(const ::testing::TestParamInfo<Kind> &info)
+{
+    return RealServer::kindName(info.param);
+}
+
 class RealServerUpload : public RealServerTest, public ::testing::WithParamInterface<Kind>
 {
 };
@@ -229,9 +235,7 @@ TEST_P(RealServerUpload, KeepsEveryFileByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(, RealServerUpload,
                          ::testing::Values(Kind::Ftp, Kind::FtpsTestCa, Kind::Sftp, Kind::FtpAscii),
-                         [](const ::testing::TestParamInfo<Kind> &info) {
-                             return std::string(RealServer::kindName(info.param));
-                         });
+                         nameOfKind);
 
 // A server the session cannot trust is left before the login: the user name and the password
 // never reach it, and nothing is written into the known hosts file. Trusted, the same server logs
@@ -326,9 +330,7 @@ TEST_P(RealServerGuard, LeftoversGoAndPagesChangedOnTheServerAreKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(, RealServerGuard, ::testing::Values(Kind::Ftp, Kind::Sftp),
-                         [](const ::testing::TestParamInfo<Kind> &info) {
-                             return std::string(RealServer::kindName(info.param));
-                         });
+                         nameOfKind);
 
 // A self-signed certificate trusted once by its fingerprint carries the login and the files,
 // data connections included; the fingerprint remembered is the server's.
