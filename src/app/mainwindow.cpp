@@ -461,7 +461,11 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     const bool stored = SettingsStore::LoadSettings(m_settings, AppPaths::dataDir());
     if (!stored)
         Document::ensureDefaultTemplate(); // a first start is not greeted by an error
-    EnforceSettings();
+    // Bars and panes stored off a smaller screen come back where they can be reached.
+    m_settings.window = ReachableWindowSettings(m_settings.window, WindowSettings(), PixelsToTwipsX(ScreenSize().width()));
+    m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
+    setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
+    applySettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
     if (!secretNotice.isEmpty())
         showStatus(secretNotice);
@@ -476,12 +480,9 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     m_projectView->CreateSpecialFolders();
     m_projectView->LoadProjectView();
     m_projectView->SetPViewFont();
-    // Wrapping goes on now; its margin is measured again once the window is shown with its real
-    // size (the editor has no real width before), see measureStartUpWrap.
-    if (m_settings.wordWrap) {
-        m_edit->wordWrap(); // switches wrapping on
-        m_wrapToMeasure = true;
-    }
+    // Wrapping went on with the settings; its margin is measured again once the window is shown
+    // with its real size (the editor has no real width before), see measureStartUpWrap.
+    m_wrapToMeasure = m_settings.wordWrap;
     // The first document last: opening it adds to Recent Files, which must exist by now.
     chooseFirstDocument(commandLine, commandLineProblem);
     layoutParts();
@@ -522,27 +523,26 @@ void MainWindow::chooseFirstDocument(const QString &commandLine, const QString &
     }
 }
 
-void MainWindow::EnforceSettings()
+void MainWindow::applySettings()
 {
-    if (m_settings.fontName.isEmpty())
-        m_settings = SettingsStore::defaults(AppPaths::dataDir());
-    m_settings.window = ReachableWindowSettings(m_settings.window, WindowSettings(), PixelsToTwipsX(ScreenSize().width()));
     QFont f(m_settings.fontName, m_settings.fontSize);
     f.setBold(m_settings.bold);
     f.setItalic(m_settings.italic);
     m_rich->setEditorFont(f);
     m_rich->setBackColor(Settings::colourOf(m_settings.backColor));
-    m_toolbarFrame->setVisible(m_settings.window.tVisible);
-    m_actions.fileToolbar->setChecked(m_settings.window.tVisible);
-    m_status->setVisible(m_settings.window.sVisible);
-    m_actions.statusBar->setChecked(m_settings.window.sVisible);
-    m_projectView->setVisible(m_settings.window.pVisible);
-    m_dirSizer->setVisible(m_settings.window.pVisible);
-    m_actions.projectPane->setChecked(m_settings.window.pVisible);
-    m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
-    m_tagToolbarFrame->setVisible(m_settings.window.t2Visible);
-    setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
-    m_actions.tagToolbar->setChecked(m_settings.window.t2Visible);
+    if (m_actions.edit.wordWrap->isChecked() != m_settings.wordWrap)
+        m_edit->wordWrap();
+    const WindowSettings &w = m_settings.window;
+    m_toolbarFrame->setVisible(w.tVisible);
+    m_actions.fileToolbar->setChecked(w.tVisible);
+    m_tagToolbarFrame->setVisible(w.t2Visible);
+    m_actions.tagToolbar->setChecked(w.t2Visible);
+    m_status->setVisible(w.sVisible);
+    m_actions.statusBar->setChecked(w.sVisible);
+    m_projectView->setVisible(w.pVisible);
+    m_dirSizer->setVisible(w.pVisible);
+    m_actions.projectPane->setChecked(w.pVisible);
+    layoutParts();
 }
 
 void MainWindow::layoutParts()
@@ -635,6 +635,7 @@ void MainWindow::toggleTagToolbar()
 void MainWindow::toggleStatusBar()
 {
     m_status->setVisible(m_actions.statusBar->isChecked());
+    m_settings.window.sVisible = m_actions.statusBar->isChecked(); // the options dialog shows it
     layoutParts();
 }
 
@@ -643,6 +644,7 @@ void MainWindow::toggleProjectPane()
     const bool show = m_actions.projectPane->isChecked();
     m_projectView->setVisible(show);
     m_dirSizer->setVisible(show);
+    m_settings.window.pVisible = show; // the options dialog shows it
     layoutParts();
 }
 
@@ -696,34 +698,6 @@ void MainWindow::showImageBuilder()
 {
     ImageBuilder builder(m_rich, m_quoteChar, this);
     builder.exec();
-}
-
-void MainWindow::showWindowParts(bool fileToolbar, bool statusBar, bool projectPane)
-{
-    m_toolbarFrame->setVisible(fileToolbar);
-    m_actions.fileToolbar->setChecked(fileToolbar);
-    m_status->setVisible(statusBar);
-    m_actions.statusBar->setChecked(statusBar);
-    m_projectView->setVisible(projectPane);
-    m_dirSizer->setVisible(projectPane);
-    m_actions.projectPane->setChecked(projectPane);
-    layoutParts();
-}
-
-void MainWindow::setEditorLook(const QFont &font, const QColor &background)
-{
-    m_rich->setEditorFont(font);
-    m_rich->setBackColor(background);
-}
-
-bool MainWindow::wordWrapChecked() const
-{
-    return m_actions.edit.wordWrap->isChecked();
-}
-
-void MainWindow::toggleWordWrap()
-{
-    m_edit->wordWrap();
 }
 
 void MainWindow::customTagsChanged()

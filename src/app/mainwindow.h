@@ -96,10 +96,7 @@ public:
     void showProjectBuilder();
 
     // What the options dialog changes in the window.
-    void showWindowParts(bool fileToolbar, bool statusBar, bool projectPane) override;
-    void setEditorLook(const QFont &font, const QColor &background) override;
-    bool wordWrapChecked() const override;
-    void toggleWordWrap() override;
+    void applySettings() override;
     void customTagsChanged() override;
 
     // Shows the hints of a menu made after start-up on the status bar (menus of the window and its
@@ -125,7 +122,6 @@ private:
     void createEditPopup();
     void connectDocument();
     void connectProjectBuilder();
-    void EnforceSettings();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void onTimer1();

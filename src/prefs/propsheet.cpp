@@ -737,8 +737,6 @@ void PropSheet::ApplyGeneral()
     s.window.tVisible = m_chkToolbar->isChecked();
     s.window.pVisible = m_chkpView->isChecked();
     s.window.sVisible = m_chkStatus->isChecked();
-    if (m_target)
-        m_target->showWindowParts(s.window.tVisible, s.window.sVisible, s.window.pVisible);
 }
 
 void PropSheet::writeTemplate()
@@ -765,8 +763,6 @@ void PropSheet::writeTemplate()
 void PropSheet::ApplyEditor()
 {
     Settings &s = *m_settings;
-    if (m_target)
-        m_target->setEditorLook(m_previewFont, m_swatch);
     s.fontName = m_previewFont.family();
     s.fontSize = qint16(m_previewFont.pointSize());
     s.bold = m_previewFont.bold();
@@ -775,8 +771,6 @@ void PropSheet::ApplyEditor()
     s.tagHelp = m_check7->isChecked();
     // The tag popup reads its auto-close time from here each time it shows.
     s.closeTag = qint16(m_check8->isChecked() ? spinValue(m_vscroll2) : 0);
-    if (m_target && m_target->wordWrapChecked() != m_check3->isChecked())
-        m_target->toggleWordWrap();
     s.wordWrap = m_check3->isChecked();
     s.autoCopy = m_check6->isChecked();
 }
@@ -854,6 +848,8 @@ void PropSheet::ok()
     ApplyPublish();
     ApplyTags();
     SaveAss();
+    if (m_target)
+        m_target->applySettings();
     accept();
 }
 
@@ -876,6 +872,8 @@ void PropSheet::apply()
         SaveAss();
         break;
     }
+    if (m_target)
+        m_target->applySettings();
 }
 
 } // namespace tw

@@ -16,6 +16,8 @@ struct WindowSettings
     bool sVisible = true;
     bool pVisible = true;
     qint16 pWidth = 1815; // project pane width, twips
+
+    bool operator==(const WindowSettings &) const = default;
 };
 
 // The user's preferences, one field per stored value, with the defaults of a first start.
@@ -62,6 +64,8 @@ struct Settings
     // The colour a stored back colour stands for.
     static QColor colourOf(qint32 value);
     static qint32 valueOf(const QColor &colour);
+
+    bool operator==(const Settings &) const = default;
 };
 
 } // namespace tw

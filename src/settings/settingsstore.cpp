@@ -7,14 +7,11 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace tw {
 
 namespace {
-const QString kEditor = QStringLiteral("\\editor");
-const QString kWindow = QStringLiteral("\\window");
-const QString kFile = QStringLiteral("\\file");
-const QString kRemote = QStringLiteral("\\remote");
-
 // What this run knows of the secret service: whether it answered at all, and the entry it holds
 // for the current account, so an unchanged password is not written again.
 struct SecretState
@@ -35,17 +32,6 @@ SecretState &secrets()
     return state;
 }
 
-QString securityText(UploadProtocol security)
-{
-    return QLatin1String(uploadProtocol(security).stored);
-}
-
-UploadProtocol securityOf(const QString &text, UploadProtocol fallback)
-{
-    const UploadProtocolInfo *known = uploadProtocolStoredAs(text);
-    return known ? known->id : fallback;
-}
-
 void secretServiceFailed()
 {
     if (!secrets().noticeGiven)
@@ -59,6 +45,152 @@ void remember(const QString &account, const QString &password)
     secrets().password = password;
     if (account == secrets().legacyAccount)
         secrets().legacyStored.clear();
+}
+
+// What a save writes besides the record: the window's own report of its parts, the folder of the
+// last file dialog, and a password of an older version that is still waiting for the secret
+// service.
+struct Saving
+{
+    const Settings &settings;
+    const WindowSettings &window;
+    QString lastDir;
+    QString legacyPassword;
+};
+
+// One stored value: its subkey and name, how its text is read into the record (a malformed text
+// reads as the default) and what text is written for it (nothing when `write` gives no value).
+// Loading and saving both walk kRows, so a new setting is one row here.
+struct Row
+{
+    const char *subkey;
+    const char *name;
+    void (*read)(Settings &s, const QString &text, const Settings &defaults);
+    std::optional<QString> (*write)(const Saving &saving);
+};
+
+constexpr char kEditor[] = "\\editor";
+constexpr char kWindow[] = "\\window";
+constexpr char kFile[] = "\\file";
+constexpr char kRemote[] = "\\remote";
+
+template <auto Member>
+constexpr Row boolRow(const char *subkey, const char *name)
+{
+    return {subkey, name,
+            [](Settings &s, const QString &text, const Settings &d) {
+                s.*Member = SettingsStore::parseBool(text, d.*Member);
+            },
+            [](const Saving &v) -> std::optional<QString> { return SettingsStore::boolText(v.settings.*Member); }};
+}
+
+template <auto Member, qint64 Low, qint64 High>
+constexpr Row numberRow(const char *subkey, const char *name)
+{
+    return {subkey, name,
+            [](Settings &s, const QString &text, const Settings &d) {
+                using T = std::remove_reference_t<decltype(s.*Member)>;
+                s.*Member = T(SettingsStore::parseInt(text, d.*Member, Low, High));
+            },
+            [](const Saving &v) -> std::optional<QString> { return QString::number(v.settings.*Member); }};
+}
+
+template <auto Member>
+constexpr Row textRow(const char *subkey, const char *name)
+{
+    return {subkey, name, [](Settings &s, const QString &text, const Settings &) { s.*Member = text; },
+            [](const Saving &v) -> std::optional<QString> { return v.settings.*Member; }};
+}
+
+// The window's values are written from what the window reports, not from the record.
+template <auto Member>
+constexpr Row windowBoolRow(const char *name)
+{
+    return {kWindow, name,
+            [](Settings &s, const QString &text, const Settings &d) {
+                s.window.*Member = SettingsStore::parseBool(text, d.window.*Member);
+            },
+            [](const Saving &v) -> std::optional<QString> { return SettingsStore::boolText(v.window.*Member); }};
+}
+
+template <auto Member, qint64 Low, qint64 High>
+constexpr Row windowNumberRow(const char *name)
+{
+    return {kWindow, name,
+            [](Settings &s, const QString &text, const Settings &d) {
+                using T = std::remove_reference_t<decltype(s.window.*Member)>;
+                s.window.*Member = T(SettingsStore::parseInt(text, d.window.*Member, Low, High));
+            },
+            [](const Saving &v) -> std::optional<QString> { return QString::number(v.window.*Member); }};
+}
+
+// "fontname" comes first: without it nothing counts as stored.
+const Row kRows[] = {
+    textRow<&Settings::fontName>(kEditor, "fontname"),
+    numberRow<&Settings::fontSize, 7, 46>(kEditor, "fontsize"),
+    boolRow<&Settings::bold>(kEditor, "Bold"),
+    boolRow<&Settings::italic>(kEditor, "Italic"),
+    numberRow<&Settings::backColor, INT32_MIN, INT32_MAX>(kEditor, "backcolor"),
+    boolRow<&Settings::wordWrap>(kEditor, "WordWrap"),
+    boolRow<&Settings::tagHelp>(kEditor, "TagHelp"),
+    numberRow<&Settings::closeTag, 0, 32767>(kEditor, "CloseTag"),
+    boolRow<&Settings::autoCopy>(kEditor, "AutoCopy"),
+    boolRow<&Settings::colorText>(kEditor, "ColorText"),
+    windowBoolRow<&WindowSettings::tVisible>("tVisible"),
+    windowBoolRow<&WindowSettings::t2Visible>("t2Visible"),
+    windowNumberRow<&WindowSettings::t2Pos, INT32_MIN, INT32_MAX>("t2pos"),
+    windowBoolRow<&WindowSettings::sVisible>("sVisible"),
+    windowBoolRow<&WindowSettings::pVisible>("pVisible"),
+    windowNumberRow<&WindowSettings::pWidth, 0, 32767>("pWidth"),
+    boolRow<&Settings::autoLoad>(kFile, "AutoLoad"),
+    textRow<&Settings::lastOpenFile>(kFile, "LastOpenFile"),
+    boolRow<&Settings::autoTagNew>(kFile, "AutoTagNew"),
+    textRow<&Settings::associations>(kFile, "Associations"),
+    // Written only once a file dialog was used this run.
+    {kFile, "LastDir",
+     [](Settings &s, const QString &text, const Settings &d) { s.lastDir = text.isEmpty() ? d.lastDir : text; },
+     [](const Saving &v) -> std::optional<QString> {
+         return v.lastDir.isEmpty() ? std::nullopt : std::optional<QString>(v.lastDir);
+     }},
+    textRow<&Settings::userId>(kRemote, "UserID"),
+    // The secret lives in the secret service; only an older version's value not moved yet stays.
+    // LoadPassword reads it.
+    {kRemote, "password", nullptr, [](const Saving &v) -> std::optional<QString> { return v.legacyPassword; }},
+    textRow<&Settings::host>(kRemote, "Host"),
+    textRow<&Settings::alternateDirectory>(kRemote, "Alternate Directory"),
+    {kRemote, "Security",
+     [](Settings &s, const QString &text, const Settings &d) {
+         const UploadProtocolInfo *known = uploadProtocolStoredAs(text);
+         s.ftpSecurity = known ? known->id : d.ftpSecurity;
+     },
+     [](const Saving &v) -> std::optional<QString> {
+         return QString::fromLatin1(uploadProtocol(v.settings.ftpSecurity).stored);
+     }},
+    // Empty for the protocol's own port.
+    {kRemote, "Port",
+     [](Settings &s, const QString &text, const Settings &d) {
+         s.ftpPort = int(SettingsStore::parseInt(text, d.ftpPort, 0, 65535));
+     },
+     [](const Saving &v) -> std::optional<QString> {
+         return v.settings.ftpPort > 0 ? QString::number(v.settings.ftpPort) : QString();
+     }},
+    boolRow<&Settings::ftpPassive>(kRemote, "Passive"),
+    numberRow<&Settings::simultaneousUploads, Settings::kMinUploads, Settings::kMaxUploads>(kRemote,
+                                                                                            "Simultaneous Uploads"),
+};
+
+QString stored(const Row &row)
+{
+    return RegGetString(QLatin1String(row.subkey), QLatin1String(row.name));
+}
+
+// Reads the rows of one subkey, or of all when `subkey` is null.
+void readRows(Settings &s, const Settings &d, const char *subkey)
+{
+    for (const Row &row : kRows) {
+        if (row.read && (!subkey || qstrcmp(row.subkey, subkey) == 0))
+            row.read(s, stored(row), d);
+    }
 }
 } // namespace
 
@@ -107,65 +239,26 @@ Settings SettingsStore::defaults(const QString &programDir)
 bool SettingsStore::LoadSettings(Settings &s, const QString &programDir, Password password)
 {
     const Settings d = defaults(programDir);
-    auto b = [](const QString &sub, const char *name, bool def) {
-        return parseBool(RegGetString(sub, QString::fromLatin1(name)), def);
-    };
-    auto n = [](const QString &sub, const char *name, qint64 def, qint64 low, qint64 high) {
-        return parseInt(RegGetString(sub, QString::fromLatin1(name)), def, low, high);
-    };
-    auto readRemote = [&] {
-        s.userId = RegGetString(kRemote, QStringLiteral("UserID"));
-        s.host = RegGetString(kRemote, QStringLiteral("Host"));
-        s.alternateDirectory = RegGetString(kRemote, QStringLiteral("Alternate Directory"));
-        s.ftpSecurity = securityOf(RegGetString(kRemote, QStringLiteral("Security")), d.ftpSecurity);
-        s.ftpPort = int(n(kRemote, "Port", d.ftpPort, 0, 65535));
-        s.ftpPassive = b(kRemote, "Passive", d.ftpPassive);
-        s.simultaneousUploads = int(n(kRemote, "Simultaneous Uploads", d.simultaneousUploads, Settings::kMinUploads,
-                                      Settings::kMaxUploads));
-        s.password.clear();
-        if (password == Password::Load)
-            LoadPassword(s);
-    };
-    const QString fontName = RegGetString(kEditor, QStringLiteral("fontname"));
-    if (fontName.isEmpty()) {
+    const bool storedAtAll = !stored(kRows[0]).isEmpty();
+    if (!storedAtAll) {
         s = d;
         // The upload settings may be all there is, written for scripted publishing.
-        if (!RegGetString(kRemote, QStringLiteral("Host")).isEmpty())
-            readRemote();
-        return false;
+        if (!RegGetString(QLatin1String(kRemote), QStringLiteral("Host")).isEmpty())
+            readRows(s, d, kRemote);
+    } else {
+        readRows(s, d, nullptr);
+        if (AppPaths::isTemplateFile(s.lastOpenFile, programDir))
+            s.lastOpenFile.clear(); // the template is never reopened as a document
     }
-    s.fontName = fontName;
-    s.fontSize = qint16(n(kEditor, "fontsize", d.fontSize, 7, 46));
-    s.bold = b(kEditor, "Bold", d.bold);
-    s.italic = b(kEditor, "Italic", d.italic);
-    s.backColor = qint32(n(kEditor, "backcolor", d.backColor, INT32_MIN, INT32_MAX));
-    s.wordWrap = b(kEditor, "WordWrap", d.wordWrap);
-    s.tagHelp = b(kEditor, "TagHelp", d.tagHelp);
-    s.closeTag = qint16(n(kEditor, "CloseTag", d.closeTag, 0, 32767));
-    s.autoCopy = b(kEditor, "AutoCopy", d.autoCopy);
-    s.colorText = b(kEditor, "ColorText", d.colorText);
-    s.window.tVisible = b(kWindow, "tVisible", d.window.tVisible);
-    s.window.t2Visible = b(kWindow, "t2Visible", d.window.t2Visible);
-    s.window.t2Pos = qint32(n(kWindow, "t2pos", d.window.t2Pos, INT32_MIN, INT32_MAX));
-    s.window.sVisible = b(kWindow, "sVisible", d.window.sVisible);
-    s.window.pVisible = b(kWindow, "pVisible", d.window.pVisible);
-    s.window.pWidth = qint16(n(kWindow, "pWidth", d.window.pWidth, 0, 32767));
-    s.autoLoad = b(kFile, "AutoLoad", d.autoLoad);
-    s.lastOpenFile = RegGetString(kFile, QStringLiteral("LastOpenFile"));
-    s.lastDir = RegGetString(kFile, QStringLiteral("LastDir"));
-    if (s.lastDir.isEmpty())
-        s.lastDir = d.lastDir;
-    s.associations = RegGetString(kFile, QStringLiteral("Associations"));
-    if (AppPaths::isTemplateFile(s.lastOpenFile, programDir))
-        s.lastOpenFile.clear(); // the template is never reopened as a document
-    s.autoTagNew = b(kFile, "AutoTagNew", d.autoTagNew);
-    readRemote();
-    return true;
+    s.password.clear();
+    if ((storedAtAll || !s.host.isEmpty()) && password == Password::Load)
+        LoadPassword(s);
+    return storedAtAll;
 }
 
 void SettingsStore::LoadPassword(Settings &s)
 {
-    const QString legacyPassword = RegGetString(kRemote, QStringLiteral("password"));
+    const QString legacyPassword = RegGetString(QLatin1String(kRemote), QStringLiteral("password"));
     s.password.clear();
     const QString account = PasswordStore::account(s.userId, s.host);
     secrets().legacyStored.clear();
@@ -179,7 +272,7 @@ void SettingsStore::LoadPassword(Settings &s)
         secrets().legacyAccount = account;
         if (PasswordStore::write(account, s.password) == PasswordStore::Result::Ok) {
             remember(account, s.password);
-            RegSetString(kRemote, QStringLiteral("password"), QString());
+            RegSetString(QLatin1String(kRemote), QStringLiteral("password"), QString());
         } else {
             secretServiceFailed();
         }
@@ -238,7 +331,6 @@ QString SettingsStore::takeSecretServiceNotice()
 bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, const QString &lastDialogPath,
                                  QString *errorString)
 {
-    auto num = [](qint64 v) { return QString::number(v); };
     // First, so that a password of an older version the secret service takes now leaves the store.
     StorePassword(s);
     SecretState &known = secrets();
@@ -246,38 +338,12 @@ bool SettingsStore::SaveSettings(const Settings &s, const WindowSettings &w, con
         && PasswordStore::write(known.legacyAccount, Scramble(known.legacyStored, QString::fromLatin1(kScrambleKey)))
                == PasswordStore::Result::Ok)
         known.legacyStored.clear(); // its user or host changed after the secret service failed at start
+    const Saving saving{s, w, DirectoryOf(lastDialogPath), secrets().legacyStored};
     RegistryBatch batch;
-    batch.setString(kEditor, QStringLiteral("fontname"), s.fontName);
-    batch.setString(kEditor, QStringLiteral("fontsize"), num(s.fontSize));
-    batch.setString(kEditor, QStringLiteral("Bold"), boolText(s.bold));
-    batch.setString(kEditor, QStringLiteral("Italic"), boolText(s.italic));
-    batch.setString(kEditor, QStringLiteral("backcolor"), num(s.backColor));
-    batch.setString(kEditor, QStringLiteral("WordWrap"), boolText(s.wordWrap));
-    batch.setString(kEditor, QStringLiteral("TagHelp"), boolText(s.tagHelp));
-    batch.setString(kEditor, QStringLiteral("CloseTag"), num(s.closeTag));
-    batch.setString(kEditor, QStringLiteral("AutoCopy"), boolText(s.autoCopy));
-    batch.setString(kEditor, QStringLiteral("ColorText"), boolText(s.colorText));
-    batch.setString(kWindow, QStringLiteral("tVisible"), boolText(w.tVisible));
-    batch.setString(kWindow, QStringLiteral("t2Visible"), boolText(w.t2Visible));
-    batch.setString(kWindow, QStringLiteral("t2pos"), num(w.t2Pos));
-    batch.setString(kWindow, QStringLiteral("sVisible"), boolText(w.sVisible));
-    batch.setString(kWindow, QStringLiteral("pVisible"), boolText(w.pVisible));
-    batch.setString(kWindow, QStringLiteral("pWidth"), num(w.pWidth));
-    batch.setString(kFile, QStringLiteral("AutoLoad"), boolText(s.autoLoad));
-    batch.setString(kFile, QStringLiteral("LastOpenFile"), s.lastOpenFile);
-    batch.setString(kFile, QStringLiteral("AutoTagNew"), boolText(s.autoTagNew));
-    batch.setString(kFile, QStringLiteral("Associations"), s.associations);
-    if (!DirectoryOf(lastDialogPath).isEmpty())
-        batch.setString(kFile, QStringLiteral("LastDir"), DirectoryOf(lastDialogPath));
-    batch.setString(kRemote, QStringLiteral("UserID"), s.userId);
-    // The secret lives in the secret service; only an older version's value not moved yet stays.
-    batch.setString(kRemote, QStringLiteral("password"), secrets().legacyStored);
-    batch.setString(kRemote, QStringLiteral("Host"), s.host);
-    batch.setString(kRemote, QStringLiteral("Alternate Directory"), s.alternateDirectory);
-    batch.setString(kRemote, QStringLiteral("Security"), securityText(s.ftpSecurity));
-    batch.setString(kRemote, QStringLiteral("Port"), s.ftpPort > 0 ? num(s.ftpPort) : QString());
-    batch.setString(kRemote, QStringLiteral("Passive"), boolText(s.ftpPassive));
-    batch.setString(kRemote, QStringLiteral("Simultaneous Uploads"), num(s.simultaneousUploads));
+    for (const Row &row : kRows) {
+        if (const std::optional<QString> text = row.write(saving))
+            batch.setString(QLatin1String(row.subkey), QLatin1String(row.name), *text);
+    }
     return batch.commit(errorString);
 }
 

@@ -159,6 +159,29 @@ TEST_F(PropSheetTest, ApplyRunsTheShownPageOnlyAndCancelDiscardsTheRest)
     EXPECT_EQ(rich->rightMarginTwips(), EditorControl::kNoWrapMargin);
 }
 
+TEST_F(PropSheetTest, BarsHiddenFromTheViewMenuStayHiddenThroughTheDialog)
+{
+    // Hidden from the menu, not through the dialog: the dialog shows them hidden, and applying
+    // another page does not bring them back.
+    action("mnuStatusBar")->trigger();
+    action("mnufilebar")->trigger();
+    ASSERT_TRUE(part("Status")->isHidden());
+    auto d = open(PropSheet::General);
+    EXPECT_FALSE(ctl<QCheckBox>(d, "chkStatus")->isChecked());
+    EXPECT_FALSE(ctl<QCheckBox>(d, "chkpView")->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>(d, "chkToolbar")->isChecked());
+    d->selectPage(PropSheet::Editor);
+    ctl<QCheckBox>(d, "Check1")->setChecked(true); // Bold
+    click(d, "cmdApply");
+    EXPECT_TRUE(rich->font().bold());
+    EXPECT_TRUE(part("Status")->isHidden());
+    EXPECT_TRUE(part("project")->isHidden());
+    EXPECT_FALSE(action("mnuStatusBar")->isChecked());
+    click(d, "cmdOK");
+    EXPECT_TRUE(part("Status")->isHidden());
+    EXPECT_TRUE(part("project")->isHidden());
+}
+
 TEST_F(PropSheetTest, AppliedFontWrapAndBarsSurviveARestart)
 {
     QStringList families;

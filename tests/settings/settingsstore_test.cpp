@@ -10,6 +10,45 @@
 namespace tw {
 namespace {
 
+// The stored file of changed() and window(), with a user and host.
+const char kLayout[] = R"([editor]
+AutoCopy=False
+Bold=True
+CloseTag=7
+ColorText=True
+Italic=True
+TagHelp=False
+WordWrap=True
+backcolor=12648430
+fontname=DejaVu Sans Mono
+fontsize=14
+
+[file]
+Associations="htm,html,shtml"
+AutoLoad=False
+AutoTagNew=False
+LastDir=/srv/site/
+LastOpenFile=/tmp/pages/index.htm
+
+[remote]
+Alternate%20Directory=www
+Host=ftp.example.org
+Passive=False
+Port=2121
+Security=FTPS
+Simultaneous%20Uploads=5
+UserID=webmaster
+password=
+
+[window]
+pVisible=False
+pWidth=2500
+sVisible=False
+t2Visible=False
+t2pos=2880
+tVisible=False
+)";
+
 class SettingsStoreTest : public test::TempHome
 {
 protected:
@@ -77,33 +116,10 @@ TEST_F(SettingsStoreTest, EveryFieldRoundTrips)
 
     Settings s;
     ASSERT_TRUE(SettingsStore::LoadSettings(s, home()));
-    EXPECT_EQ(s.fontName, saved.fontName);
-    EXPECT_EQ(s.fontSize, saved.fontSize);
-    EXPECT_EQ(s.bold, saved.bold);
-    EXPECT_EQ(s.italic, saved.italic);
-    EXPECT_EQ(s.backColor, saved.backColor);
-    EXPECT_EQ(s.wordWrap, saved.wordWrap);
-    EXPECT_EQ(s.tagHelp, saved.tagHelp);
-    EXPECT_EQ(s.closeTag, saved.closeTag);
-    EXPECT_EQ(s.autoCopy, saved.autoCopy);
-    EXPECT_EQ(s.colorText, saved.colorText);
-    // The window values come from the window, not from the record.
-    EXPECT_FALSE(s.window.tVisible);
-    EXPECT_FALSE(s.window.t2Visible);
-    EXPECT_EQ(s.window.t2Pos, 2880);
-    EXPECT_FALSE(s.window.sVisible);
-    EXPECT_FALSE(s.window.pVisible);
-    EXPECT_EQ(s.window.pWidth, 2500);
-    EXPECT_EQ(s.autoLoad, saved.autoLoad);
-    EXPECT_EQ(s.lastOpenFile, saved.lastOpenFile);
-    EXPECT_EQ(s.autoTagNew, saved.autoTagNew);
-    EXPECT_EQ(s.alternateDirectory, saved.alternateDirectory);
-    EXPECT_EQ(s.ftpSecurity, saved.ftpSecurity);
-    EXPECT_EQ(s.ftpPort, saved.ftpPort);
-    EXPECT_EQ(s.ftpPassive, saved.ftpPassive);
-    EXPECT_EQ(s.simultaneousUploads, saved.simultaneousUploads);
-    EXPECT_EQ(s.associations, saved.associations);
-    EXPECT_EQ(s.lastDir, QStringLiteral("/srv/site/")); // the directory part keeps its separator
+    Settings expected = saved;
+    expected.window = window(); // the window values come from the window, not from the record
+    expected.lastDir = QStringLiteral("/srv/site/"); // the directory part keeps its separator
+    EXPECT_TRUE(s == expected);
 }
 
 TEST_F(SettingsStoreTest, ValuesAreStoredAsText)
@@ -215,6 +231,19 @@ TEST_F(SettingsStoreTest, LastDirIsWrittenOnlyAfterTheFileDialogWasUsed)
     EXPECT_EQ(RegGetString(QStringLiteral("\\file"), QStringLiteral("LastDir")), QStringLiteral("/srv/site/"));
     SettingsStore::SaveSettings(changed(), window(), QStringLiteral("/home/me/pages/b.htm"));
     EXPECT_EQ(RegGetString(QStringLiteral("\\file"), QStringLiteral("LastDir")), QStringLiteral("/home/me/pages/"));
+}
+
+TEST_F(SettingsStoreTest, StoredFileKeepsItsLayout)
+{
+    // Files written by earlier versions and by deploy scripts look exactly like this.
+    Settings s = changed();
+    s.userId = QStringLiteral("webmaster");
+    s.host = QStringLiteral("ftp.example.org");
+    SettingsStore::SaveSettings(s, window(), QStringLiteral("/srv/site/a.htm"));
+    QFile f(QSettings(QStringLiteral("Corvane"), QStringLiteral("Tagwright")).fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_EQ(text, QByteArray(kLayout));
 }
 
 TEST(Scramble, MatchesValuesWrittenByOlderVersionsAndIsItsOwnInverse)
