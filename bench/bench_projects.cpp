@@ -81,8 +81,8 @@ int main(int argc, char **argv)
             ps.SaveProjectView(tree);
             ps.write();
         });
-        std::printf("model  round %d: load %.3f s (nodes %lld, icons %d), save %.3f s\n", round + 1, load,
-                    qint64(tree.size()), tree.iconCount(), save);
+        std::printf("model  round %d: load %.3f s (nodes %lld), save %.3f s\n", round + 1, load,
+                    qint64(tree.size()), save);
     }
 
     // The same through the pane, whose view follows the tree's model.

@@ -17,8 +17,7 @@ QStringList dump(const ProjectTree &tree)
         ProjectNode *n = pending.takeLast();
         out << (n->parent ? n->parent->key.toLower() : QString()) + QLatin1Char('|') + n->key.toLower()
                    + QLatin1Char('|') + n->text + QLatin1Char('|') + n->tag + QLatin1Char('|')
-                   // Icon numbers follow the order files were met in; the kind of node is what counts.
-                   + QString::number(qMin(n->image, ProjectImage::kFirstFileIcon));
+                   + QString::number(int(n->kind));
         pending.append(n->children);
     }
     std::sort(out.begin(), out.end());

@@ -23,9 +23,7 @@ namespace {
 // Uploads a project's Publish folder without a window, and without a display.
 int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv); // file icons of the project tree need a GUI application
+    QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
     AppPaths::init();

@@ -46,7 +46,7 @@ QList<ProjectNode *> RemoveItems(ProjectTree &tree, QList<ProjectNode *> items)
     QList<ProjectNode *> kept;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         ProjectNode *n = items.at(i);
-        if (n->kind() == ProjectNodeKind::Publish)
+        if (n->kind == ProjectNodeKind::Publish)
             kept.prepend(n);
         else
             tree.remove(n);
@@ -77,7 +77,7 @@ int MoveOrCopy(ProjectTree &tree, const QString &targetKey, QList<ProjectNode *>
     int added = 0;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         ProjectNode *n = items.at(i);
-        if (n->kind() == ProjectNodeKind::Folder || n->kind() == ProjectNodeKind::Publish)
+        if (n->kind == ProjectNodeKind::Folder || n->kind == ProjectNodeKind::Publish)
             continue;
         if (!AddFileNode(targetKey, n->tag, tree))
             continue;
@@ -91,7 +91,7 @@ int MoveOrCopy(ProjectTree &tree, const QString &targetKey, QList<ProjectNode *>
 bool DropMoves(const ProjectNode *target, const ProjectNode *sourceFolder)
 {
     return ProjectCommands::TopLevelIdentity(target) == ProjectCommands::TopLevelIdentity(sourceFolder)
-           && target->kind() != ProjectNodeKind::Publish && sourceFolder->kind() != ProjectNodeKind::Publish;
+           && target->kind != ProjectNodeKind::Publish && sourceFolder->kind != ProjectNodeKind::Publish;
 }
 
 void ClearContents(ProjectTree &tree, ProjectNode *folder)

@@ -111,21 +111,16 @@ private:
         case File:
             break;
         }
-        ProjectNode probe;
-        if (it.image == FileImage::HtmlFile) {
-            probe.image = ProjectImage::HtmlFile;
-            return m_pictures->icon(&probe);
-        }
+        if (it.image == FileImage::HtmlFile)
+            return m_pictures->kindIcon(ProjectNodeKind::HtmlFile);
         const QString ext = QFileInfo(it.text).suffix().toLower();
         const bool own = ext == QLatin1String("exe") || ext == QLatin1String("ico") || ext == QLatin1String("lnk");
         const QString cacheKey = own ? it.tag : ext;
         auto found = m_icons.constFind(cacheKey);
         if (found == m_icons.constEnd()) {
             QIcon i = FileIcon(it.tag, 16);
-            if (i.isNull()) {
-                probe.image = ProjectImage::PlainFile;
-                i = m_pictures->icon(&probe);
-            }
+            if (i.isNull())
+                i = m_pictures->kindIcon(ProjectNodeKind::File);
             found = m_icons.insert(cacheKey, i);
         }
         return *found;
@@ -171,7 +166,7 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const ProjectNode *n = m_source->node(m_source->index(row, 0, parent));
-        return n && (n->kind() == ProjectNodeKind::Folder || n->kind() == ProjectNodeKind::Publish);
+        return n && (n->kind == ProjectNodeKind::Folder || n->kind == ProjectNodeKind::Publish);
     }
 
 private:
@@ -1109,7 +1104,7 @@ void ProjectBuilder::exNode(ProjectNode *folder)
 
 QMenu *ProjectBuilder::prepareFolderPopup(ProjectNode *node)
 {
-    if (!node || node->kind() != ProjectNodeKind::Folder)
+    if (!node || node->kind != ProjectNodeKind::Folder)
         return nullptr;
     m_popExpand->setText(m_project->isExpanded(folderIndex(node)) ? QStringLiteral("Collapse...")
                                                                     : QStringLiteral("Expand..."));
@@ -1134,7 +1129,7 @@ void ProjectBuilder::expandCurrent()
 
 void ProjectBuilder::folderListDoubleClick(ProjectNode *node)
 {
-    if (!node || (node->kind() != ProjectNodeKind::Folder && node->kind() != ProjectNodeKind::Publish))
+    if (!node || (node->kind != ProjectNodeKind::Folder && node->kind != ProjectNodeKind::Publish))
         return;
     m_current = node;
     selectFolder(node);

@@ -132,7 +132,7 @@ QMenu *ProjectPopups::prepare(const ProjectNode *node, const QString &associatio
 {
     if (!node)
         return nullptr;
-    switch (node->kind()) {
+    switch (node->kind) {
     case ProjectNodeKind::HtmlFile:
     case ProjectNodeKind::File:
         setDefaultItem(files, ProjectCommands::OpensInEditor(node, associations) ? open : openAssociated);
@@ -146,8 +146,8 @@ QMenu *ProjectPopups::prepare(const ProjectNode *node, const QString &associatio
     case ProjectNodeKind::Recent:
         break;
     }
-    const bool publish = node->kind() == ProjectNodeKind::Publish;
-    const bool removed = node->kind() == ProjectNodeKind::Removed;
+    const bool publish = node->kind == ProjectNodeKind::Publish;
+    const bool removed = node->kind == ProjectNodeKind::Removed;
     emptyTrash->setVisible(removed);
     deleteTrash->setVisible(removed);
     upload->setVisible(publish);
@@ -247,7 +247,7 @@ QString NewHtmlFile(ProjectTree &tree, const ProjectNode *node, DocumentSession 
 {
     if (!node)
         return QString();
-    const QString folderKey = node->kind() == ProjectNodeKind::Folder ? node->key
+    const QString folderKey = node->kind == ProjectNodeKind::Folder ? node->key
                                                                       : (node->parent ? node->parent->key : QString());
     QString path = Prompts::instance()->saveFileName(QStringLiteral("Save New File As.."), QString(), QString(),
                                                      QLatin1String(DocumentSession::kFileFilter));
@@ -277,52 +277,9 @@ QString ExpandOrCollapse(ProjectTree &tree, ProjectNode *node)
     return QString();
 }
 
-void DropFiles(ProjectTree &tree, ProjectNode *target, const QStringList &paths)
-{
-    if (!target)
-        return;
-    if (target->kind() != ProjectNodeKind::Folder)
-        target = target->parent;
-    if (!target || target->kind() != ProjectNodeKind::Folder)
-        return;
-    const QString key = target->key;
-    for (const QString &p : paths)
-        if (!QFileInfo(p).isDir()) // the tree holds file references; a directory would not open
-            AddFileNode(key, p, tree);
-}
-
-QString DropNode(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source)
-{
-    if (!folder || !isFile(source))
-        return QString();
-    const bool move = ProjectCommands::DropMoves(tree, folder, source);
-    const bool added = AddFileNode(folder->key, source->tag, tree);
-    if (move) {
-        if (!added)
-            return QStringLiteral("File already exists.. Move canceled..");
-        tree.remove(source);
-    } else if (!added) {
-        return QStringLiteral("File already Exists.. Copy Canceled");
-    }
-    return QString();
-}
-
-QString CopyHere(ProjectTree &tree, const ProjectNode *folder, const ProjectNode *source)
-{
-    if (!folder || !source)
-        return QString();
-    if (!AddFileNode(folder->key, source->tag, tree))
-        return QStringLiteral("File already exists... Copy Canceled");
-    return QString();
-}
-
 void MoveHere(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source)
 {
-    if (!folder || !source)
-        return;
-    if (AddFileNode(folder->key, source->tag, tree))
-        tree.remove(source);
-    else
+    if (folder && source && !ProjectCommands::MoveHere(tree, folder, source))
         Prompts::instance()->messageBox(QStringLiteral("File already exists!"), Prompts::OkOnly | Prompts::Information,
                                         QStringLiteral("Move"));
 }

@@ -90,12 +90,7 @@ void AddFile(ProjectTree &tree, const ProjectNode *folder);
 QString NewHtmlFile(ProjectTree &tree, const ProjectNode *node, DocumentSession &document);
 // Toggles a folder; an empty one stays closed.
 QString ExpandOrCollapse(ProjectTree &tree, ProjectNode *node);
-// Adds files dropped from the file manager to the target's folder (never to a special folder).
-void DropFiles(ProjectTree &tree, ProjectNode *target, const QStringList &paths);
-// A left-button drop of a file reference on a folder: moved or copied by the drop rule.
-QString DropNode(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source);
-// The drag popup's two commands.
-QString CopyHere(ProjectTree &tree, const ProjectNode *folder, const ProjectNode *source);
+// The drag popup's Move command: says so when the folder already holds the file.
 void MoveHere(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source);
 
 } // namespace ProjectActions

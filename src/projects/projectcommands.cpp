@@ -1,8 +1,9 @@
 #include "projectcommands.h"
 
-#include "projectstore.h"
 #include "projecttree.h"
 #include "util/utility.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace tw::ProjectCommands {
 namespace {
 bool isFolder(const ProjectNode *n)
 {
-    return n->kind() == ProjectNodeKind::Folder || n->kind() == ProjectNodeKind::Publish;
+    return n->kind == ProjectNodeKind::Folder || n->kind == ProjectNodeKind::Publish;
 }
 
 // Gives the node and everything below it keys that begin with `newPrefix` instead of its key.
@@ -81,7 +82,7 @@ bool IsListed(const QString &path, const QString &associations)
 
 bool OpensInEditor(const ProjectNode *node, const QString &associations)
 {
-    return node->kind() == ProjectNodeKind::HtmlFile || (node->isFile() && IsListed(node->tag, associations));
+    return node->kind == ProjectNodeKind::HtmlFile || (node->isFile() && IsListed(node->tag, associations));
 }
 
 bool AcceptsLabel(const QString &text)
@@ -112,7 +113,7 @@ void ClearFolder(ProjectTree &tree, ProjectNode *node)
 {
     const QList<ProjectNode *> children = node->children;
     for (ProjectNode *c : children)
-        if (c->kind() != ProjectNodeKind::Publish)
+        if (c->kind != ProjectNodeKind::Publish)
             tree.remove(c);
 }
 
@@ -144,23 +145,6 @@ void SortFolder(ProjectTree &tree, ProjectNode *node)
         AddFileNode(key, e.path, tree);
 }
 
-ProjectNode *AddProjectFolder(ProjectTree &tree, int number)
-{
-    const QString key = QStringLiteral("new") + QString::number(number);
-    const QString text = QStringLiteral("New Project ") + QString::number(number);
-    ProjectNode *removed = tree.removedFolder();
-    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, text, ProjectImage::Folder)
-                             : tree.add(nullptr, ProjectTree::Child, key, text, ProjectImage::Folder);
-    if (!p)
-        return nullptr;
-    if (ProjectNode *pub = tree.add(p, ProjectTree::Child, key + QStringLiteral("publish"), QStringLiteral("Publish"),
-                                    ProjectImage::Publish))
-        tree.setExpandedImage(pub, ProjectImage::PublishOpen);
-    tree.setExpandedImage(p, ProjectImage::FolderOpen);
-    tree.select(p);
-    return p;
-}
-
 ProjectNode *NewProjectFolder(ProjectTree &tree)
 {
     const int n = tree.projectCount() + 1;
@@ -182,21 +166,20 @@ ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node)
     const QString text = QStringLiteral("New Folder");
     ProjectNode *sub = nullptr;
     if (node->children.isEmpty())
-        sub = tree.add(node, ProjectTree::Child, key, text, ProjectImage::Folder);
+        sub = tree.add(node, ProjectTree::Child, key, text, ProjectNodeKind::Folder);
     else if (ProjectNode *last = LastLeadingFolder(node))
-        sub = tree.add(last, ProjectTree::Next, key, text, ProjectImage::Folder);
+        sub = tree.add(last, ProjectTree::Next, key, text, ProjectNodeKind::Folder);
     else
-        sub = tree.add(node->firstChild(), ProjectTree::First, key, text, ProjectImage::Folder);
+        sub = tree.add(node->firstChild(), ProjectTree::First, key, text, ProjectNodeKind::Folder);
     if (!sub)
         return nullptr;
-    tree.setExpandedImage(sub, ProjectImage::FolderOpen);
     tree.select(sub);
     return sub;
 }
 
 RemoveFolderResult RemoveFolder(ProjectTree &tree, ProjectNode *node)
 {
-    if (!node || node->kind() != ProjectNodeKind::Folder)
+    if (!node || node->kind != ProjectNodeKind::Folder)
         return RemoveFolderResult::NotAFolder;
     if (node->parent) {
         tree.remove(node);
@@ -232,6 +215,55 @@ bool DropMoves(const ProjectTree &tree, const ProjectNode *target, const Project
         return true;
     return TopLevelIdentity(target) == TopLevelIdentity(source) && !target->key.contains(QLatin1String("publish"))
            && !source->key.contains(QLatin1String("publish"));
+}
+
+void DropFiles(ProjectTree &tree, ProjectNode *target, const QStringList &paths)
+{
+    if (!target)
+        return;
+    if (target->kind != ProjectNodeKind::Folder)
+        target = target->parent;
+    if (!target || target->kind != ProjectNodeKind::Folder)
+        return;
+    const QString key = target->key;
+    for (const QString &p : paths)
+        if (!QFileInfo(p).isDir()) // the tree holds file references; a directory would not open
+            AddFileNode(key, p, tree);
+}
+
+QString DropNode(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source)
+{
+    if (!folder || !source || !source->isFile())
+        return QString();
+    const bool move = DropMoves(tree, folder, source);
+    const bool added = AddFileNode(folder->key, source->tag, tree);
+    if (move) {
+        if (!added)
+            return QStringLiteral("File already exists.. Move canceled..");
+        tree.remove(source);
+    } else if (!added) {
+        return QStringLiteral("File already Exists.. Copy Canceled");
+    }
+    return QString();
+}
+
+QString CopyHere(ProjectTree &tree, const ProjectNode *folder, const ProjectNode *source)
+{
+    if (!folder || !source)
+        return QString();
+    if (!AddFileNode(folder->key, source->tag, tree))
+        return QStringLiteral("File already exists... Copy Canceled");
+    return QString();
+}
+
+bool MoveHere(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source)
+{
+    if (!folder || !source)
+        return true;
+    if (!AddFileNode(folder->key, source->tag, tree))
+        return false;
+    tree.remove(source);
+    return true;
 }
 
 } // namespace tw::ProjectCommands

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tw {
 
@@ -36,9 +37,6 @@ bool Remove(ProjectTree &tree, ProjectNode *node);
 void ClearFolder(ProjectTree &tree, ProjectNode *node);
 // Puts the folder's file references in name order after its leading folders.
 void SortFolder(ProjectTree &tree, ProjectNode *node);
-// Adds project folder `number` ("new<n>", "New Project <n>") before Removed (at the end without
-// it) with its Publish folder, and asks views to select it; nullptr when the key is taken.
-ProjectNode *AddProjectFolder(ProjectTree &tree, int number);
 // The next project folder, counted in the tree's project count.
 ProjectNode *NewProjectFolder(ProjectTree &tree);
 ProjectNode *NewSubFolder(ProjectTree &tree, ProjectNode *node);
@@ -53,6 +51,15 @@ RemoveFolderResult RemoveFolder(ProjectTree &tree, ProjectNode *node);
 bool DragMoves(const ProjectTree &tree, const ProjectNode *target, const ProjectNode *source);
 // Whether a left-button drop moves (else copies): as above, but never where a key names "publish".
 bool DropMoves(const ProjectTree &tree, const ProjectNode *target, const ProjectNode *source);
+
+// Adds files dropped from the file manager to the target's folder (never to a special folder).
+void DropFiles(ProjectTree &tree, ProjectNode *target, const QStringList &paths);
+// A left-button drop of a file reference on a folder: moved or copied by the drop rule; the status
+// text says why nothing changed, else it is empty.
+QString DropNode(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source);
+// The drag popup's two commands. Moving is refused (false) when the folder already holds the file.
+QString CopyHere(ProjectTree &tree, const ProjectNode *folder, const ProjectNode *source);
+bool MoveHere(ProjectTree &tree, const ProjectNode *folder, ProjectNode *source);
 
 } // namespace ProjectCommands
 } // namespace tw

@@ -1,9 +1,7 @@
 #include "projectstore.h"
 
-#include "projectcommands.h"
 #include "projecttree.h"
 #include "platform/apppaths.h"
-#include "desktop/shell.h"
 #include "util/utility.h"
 
 #include <QFile>
@@ -154,65 +152,6 @@ QStringList ProjectStore::entries(const QString &section, qint64 count) const
     return values;
 }
 
-void CreateSpecialFolders(ProjectTree &tree)
-{
-    tree.clear();
-    ProjectNode *recent = tree.add(nullptr, ProjectTree::Child, kRecent, QStringLiteral("Recent Files"),
-                                   ProjectImage::Recent);
-    tree.setExpandedImage(recent, ProjectImage::RecentOpen);
-    tree.setTag(recent, QStringLiteral("All files you open will be stored in here for quick retrieval"));
-    ProjectNode *removed = tree.add(nullptr, ProjectTree::Child, kRemoved, QStringLiteral("Removed"),
-                                    ProjectImage::Removed);
-    tree.setExpandedImage(removed, ProjectImage::RemovedOpen);
-    tree.setTag(removed, QStringLiteral("Documents that you don't want anymore go here. Use it like the recycle bin!"));
-}
-
-bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree)
-{
-    ProjectNode *parent = tree.node(parentKey.toLower());
-    if (!parent || ProjectImage::isFile(parent->image))
-        return false;
-    const QString name = FileNameOf(path);
-    // A line break would split the stored entry.
-    if (name.isEmpty() || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(0)))
-        return false;
-    // The key is the folder's key and the file name. Another file of that name (from another
-    // directory, or differing in letter case) gets the key with "/2", "/3", ... after it, which no
-    // file name can make; the same file twice is refused. Only folder keys are stored, so the
-    // numbers never reach the store.
-    QString key = parentKey + name;
-    for (int n = 2;; ++n) {
-        const ProjectNode *taken = tree.node(key);
-        if (!taken)
-            break;
-        if (taken->tag == path)
-            return false;
-        key = parentKey + name + QLatin1Char('/') + QString::number(n);
-    }
-
-    const QString ext = ExtensionOf(path).toLower();
-    int image = ProjectImage::PlainFile;
-    if (ext.contains(QLatin1String("htm"))) {
-        image = ProjectImage::HtmlFile;
-    } else if (ext == QLatin1String("exe") || ext == QLatin1String("ico")) {
-        const QIcon icon = FileIcon(path, 16);
-        if (!icon.isNull())
-            image = tree.appendIcon(icon); // programs and icons each show their own picture
-    } else if (!ext.isEmpty()) {
-        image = tree.iconIndex(ext);
-        if (image < 0) {
-            const QIcon icon = FileIcon(path, 16);
-            // One lookup per extension, also when the desktop has no icon for it.
-            image = icon.isNull() ? ProjectImage::PlainFile : tree.appendIcon(icon, ext);
-        }
-    }
-    ProjectNode *n = tree.add(parent, ProjectTree::Child, key, name, image);
-    if (!n)
-        return false;
-    tree.setTag(n, path);
-    return true;
-}
-
 bool ProjectStore::LoadProjectView(ProjectTree &tree)
 {
     for (const QString &v : entries(kRecent, number(kSettings, kRecent)))
@@ -254,7 +193,7 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
         tree.setProjectCount(1);
         if (!removed)
             return fail();
-        if (!ProjectCommands::AddProjectFolder(tree, 1))
+        if (!AddProjectFolder(tree, 1))
             return fail();
         return true;
     }
@@ -263,13 +202,12 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
     for (qint64 i = 1; i <= count; ++i) {
         const QString k = projectKey(i);
         ProjectNode *project = removed ? tree.add(removed, ProjectTree::Previous, k, m_ini.fullValue(k, kText),
-                                                  ProjectImage::Folder)
+                                                  ProjectNodeKind::Folder)
                                        : tree.add(nullptr, ProjectTree::Child, k, m_ini.fullValue(k, kText),
-                                                  ProjectImage::Folder);
+                                                  ProjectNodeKind::Folder);
         if (!project)
             return fail();
         ++loaded;
-        tree.setExpandedImage(project, ProjectImage::FolderOpen);
 
         QStringList pending;
         for (const QString &v : entries(k, number(k, kChildren))) {
@@ -287,20 +225,17 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
             for (const QString &f : level) {
                 const QString p = m_ini.fullValue(f, kParent);
                 ProjectNode *parent = tree.node(p);
-                if (!parent || ProjectImage::isFile(parent->image) || parent->image == ProjectImage::Recent
-                    || parent->image == ProjectImage::Removed)
+                if (!parent || !parent->holdsFolders())
                     return fail();
-                const int image = (!p.contains(QLatin1String("publish")) && f.contains(QLatin1String("publish")))
-                                      ? ProjectImage::Publish
-                                      : ProjectImage::Folder;
+                const ProjectNodeKind kind = (!p.contains(QLatin1String("publish")) && f.contains(QLatin1String("publish")))
+                                                 ? ProjectNodeKind::Publish
+                                                 : ProjectNodeKind::Folder;
                 const QString text = m_ini.fullValue(f, kText);
                 ProjectNode *n = parent->children.isEmpty()
-                                     ? tree.add(parent, ProjectTree::Child, f, text, image)
-                                     : tree.add(parent->firstChild(), ProjectTree::First, f, text, image);
+                                     ? tree.add(parent, ProjectTree::Child, f, text, kind)
+                                     : tree.add(parent->firstChild(), ProjectTree::First, f, text, kind);
                 if (!n)
                     return fail();
-                tree.setExpandedImage(n, image == ProjectImage::Folder ? ProjectImage::FolderOpen
-                                                                       : ProjectImage::PublishOpen);
                 for (const QString &v : entries(f, number(f, kChildren))) {
                     if (namesFolder(v))
                         pending.append(v);
@@ -339,7 +274,7 @@ void ProjectStore::SaveProjects(const ProjectTree &tree)
     const auto writeChildren = [&](ProjectNode *folder, QList<ProjectNode *> &next) {
         for (qsizetype j = 0; j < folder->children.size(); ++j) {
             ProjectNode *c = folder->children.at(j);
-            if (ProjectImage::isFile(c->image)) {
+            if (c->isFile()) {
                 put(folder->key, QString::number(j + 1), c->tag);
             } else {
                 put(folder->key, QString::number(j + 1), c->key);

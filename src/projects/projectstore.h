@@ -66,11 +66,4 @@ private:
 // The leading decimal number of a text (optional blanks and sign); 0 when there is none. Saturates.
 qint64 LeadingNumber(const QString &text);
 
-// Removes every node and adds Recent Files and Removed.
-void CreateSpecialFolders(ProjectTree &tree);
-// Adds a file reference as the last child of the folder; false when the folder already holds that
-// file (or the folder is missing). Files of one name from different directories are all kept.
-// Icons of one extension are looked up once.
-bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree);
-
 } // namespace tw

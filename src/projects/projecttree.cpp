@@ -1,30 +1,10 @@
 #include "projecttree.h"
 
+#include "util/utility.h"
+
 #include <utility>
 
 namespace tw {
-
-ProjectNodeKind ProjectNode::kind() const
-{
-    switch (image) {
-    case ProjectImage::Folder:
-    case ProjectImage::FolderOpen:
-        return ProjectNodeKind::Folder;
-    case ProjectImage::Publish:
-    case ProjectImage::PublishOpen:
-        return ProjectNodeKind::Publish;
-    case ProjectImage::Removed:
-    case ProjectImage::RemovedOpen:
-        return ProjectNodeKind::Removed;
-    case ProjectImage::Recent:
-    case ProjectImage::RecentOpen:
-        return ProjectNodeKind::Recent;
-    case ProjectImage::HtmlFile:
-        return ProjectNodeKind::HtmlFile;
-    default:
-        return ProjectNodeKind::File;
-    }
-}
 
 ProjectTree::ProjectTree(QObject *parent) : QObject(parent) {}
 
@@ -54,8 +34,7 @@ void ProjectTree::copyFrom(const ProjectTree &other)
         n->key = from->key;
         n->text = from->text;
         n->tag = from->tag;
-        n->image = from->image;
-        n->expandedImage = from->expandedImage;
+        n->kind = from->kind;
         n->expanded = from->expanded;
         n->parent = parent;
         listOf(parent).append(n);
@@ -70,8 +49,6 @@ void ProjectTree::copyFrom(const ProjectTree &other)
             copy(c, to);
     }
     m_projectCount = other.m_projectCount;
-    m_icons = other.m_icons;
-    m_iconKeys = other.m_iconKeys;
     endUpdate();
 }
 
@@ -108,7 +85,7 @@ const QList<ProjectNode *> &ProjectTree::siblingsOf(const ProjectNode *node) con
 }
 
 ProjectNode *ProjectTree::add(ProjectNode *relative, Relation relation, const QString &key, const QString &text,
-                              int image)
+                              ProjectNodeKind kind)
 {
     const QString lower = key.toLower();
     if (m_index.contains(lower))
@@ -116,7 +93,7 @@ ProjectNode *ProjectTree::add(ProjectNode *relative, Relation relation, const QS
     auto *n = new ProjectNode;
     n->key = key;
     n->text = text;
-    n->image = image;
+    n->kind = kind;
     n->parent = !relative ? nullptr : relation == Child ? relative : relative->parent;
     QList<ProjectNode *> &list = listOf(n->parent);
     qsizetype at = list.size();
@@ -190,13 +167,6 @@ void ProjectTree::setExpanded(ProjectNode *node, bool expanded)
         emit nodeChanged(node);
 }
 
-void ProjectTree::setExpandedImage(ProjectNode *node, int image)
-{
-    node->expandedImage = image;
-    if (announcing())
-        emit nodeChanged(node);
-}
-
 bool ProjectTree::setKey(ProjectNode *node, const QString &key)
 {
     const QString lower = key.toLower();
@@ -223,19 +193,63 @@ void ProjectTree::select(ProjectNode *node)
         m_pendingSelect = node->key; // once the views know the node
 }
 
-int ProjectTree::appendIcon(const QIcon &icon, const QString &key)
+void CreateSpecialFolders(ProjectTree &tree)
 {
-    m_icons.append(icon);
-    const int index = ProjectImage::kFirstFileIcon + int(m_icons.size()) - 1;
-    if (!key.isEmpty())
-        m_iconKeys.insert(key, index);
-    return index;
+    tree.clear();
+    ProjectNode *recent = tree.add(nullptr, ProjectTree::Child, QLatin1String(ProjectTree::kRecentKey),
+                                   QStringLiteral("Recent Files"), ProjectNodeKind::Recent);
+    tree.setTag(recent, QStringLiteral("All files you open will be stored in here for quick retrieval"));
+    ProjectNode *removed = tree.add(nullptr, ProjectTree::Child, QLatin1String(ProjectTree::kRemovedKey),
+                                    QStringLiteral("Removed"), ProjectNodeKind::Removed);
+    tree.setTag(removed, QStringLiteral("Documents that you don't want anymore go here. Use it like the recycle bin!"));
 }
 
-QIcon ProjectTree::icon(int image) const
+bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree)
 {
-    const qsizetype i = image - ProjectImage::kFirstFileIcon;
-    return i >= 0 && i < m_icons.size() ? m_icons.at(i) : QIcon();
+    ProjectNode *parent = tree.node(parentKey.toLower());
+    if (!parent || parent->isFile())
+        return false;
+    const QString name = FileNameOf(path);
+    // A line break would split the stored entry.
+    if (name.isEmpty() || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(0)))
+        return false;
+    // The key is the folder's key and the file name. Another file of that name (from another
+    // directory, or differing in letter case) gets the key with "/2", "/3", ... after it, which no
+    // file name can make; the same file twice is refused. Only folder keys are stored, so the
+    // numbers never reach the store.
+    QString key = parentKey + name;
+    for (int n = 2;; ++n) {
+        const ProjectNode *taken = tree.node(key);
+        if (!taken)
+            break;
+        if (taken->tag == path)
+            return false;
+        key = parentKey + name + QLatin1Char('/') + QString::number(n);
+    }
+
+    // Pages have a picture of their own; other files show the desktop's icon, which views look up
+    // when they show the node.
+    const ProjectNodeKind kind = ExtensionOf(path).toLower().contains(QLatin1String("htm")) ? ProjectNodeKind::HtmlFile
+                                                                                          : ProjectNodeKind::File;
+    ProjectNode *n = tree.add(parent, ProjectTree::Child, key, name, kind);
+    if (!n)
+        return false;
+    tree.setTag(n, path);
+    return true;
+}
+
+ProjectNode *AddProjectFolder(ProjectTree &tree, int number)
+{
+    const QString key = QStringLiteral("new") + QString::number(number);
+    const QString text = QStringLiteral("New Project ") + QString::number(number);
+    ProjectNode *removed = tree.removedFolder();
+    ProjectNode *p = removed ? tree.add(removed, ProjectTree::Previous, key, text, ProjectNodeKind::Folder)
+                             : tree.add(nullptr, ProjectTree::Child, key, text, ProjectNodeKind::Folder);
+    if (!p)
+        return nullptr;
+    tree.add(p, ProjectTree::Child, key + QStringLiteral("publish"), QStringLiteral("Publish"), ProjectNodeKind::Publish);
+    tree.select(p);
+    return p;
 }
 
 } // namespace tw

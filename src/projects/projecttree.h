@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,14 +23,14 @@ struct ProjectNode
     QString key;
     QString text;
     QString tag; // a file's full path; a special folder's description
-    int image = 0;
-    int expandedImage = 0;
+    ProjectNodeKind kind = ProjectNodeKind::Folder;
     bool expanded = false;
     ProjectNode *parent = nullptr;
     QList<ProjectNode *> children;
 
-    ProjectNodeKind kind() const;
-    bool isFile() const { return kind() == ProjectNodeKind::HtmlFile || kind() == ProjectNodeKind::File; }
+    bool isFile() const { return kind == ProjectNodeKind::HtmlFile || kind == ProjectNodeKind::File; }
+    // Folders of every kind hold nodes; Recent Files and Removed hold only files.
+    bool holdsFolders() const { return kind == ProjectNodeKind::Folder || kind == ProjectNodeKind::Publish; }
     ProjectNode *firstChild() const { return children.isEmpty() ? nullptr : children.first(); }
     ProjectNode *topAncestor() { ProjectNode *n = this; while (n->parent) n = n->parent; return n; }
 };
@@ -45,26 +44,9 @@ inline bool isWithin(const ProjectNode *node, const ProjectNode *top)
     return false;
 }
 
-// Image indexes of the tree's image list, which the store's loading assigns by kind; appended
-// file icons start at kFirstFileIcon.
-namespace ProjectImage {
-constexpr int Folder = 1;
-constexpr int FolderOpen = 2;
-constexpr int PlainFile = 3;
-constexpr int Publish = 4;
-constexpr int PublishOpen = 5;
-constexpr int HtmlFile = 6;
-constexpr int Removed = 7;
-constexpr int RemovedOpen = 8;
-constexpr int Recent = 9;
-constexpr int RecentOpen = 10;
-constexpr int kFirstFileIcon = 12;
-inline bool isFile(int image) { return image == PlainFile || image == HtmlFile || image >= kFirstFileIcon; }
-} // namespace ProjectImage
-
-// The project tree: nodes with unique keys (compared without regard to letter case), the number
-// of project folders, and the file icons appended while the program runs. Models follow its
-// signals; a copy (a working copy for a dialog) is independent of the original.
+// The project tree: nodes with unique keys (compared without regard to letter case) and the number
+// of project folders. Models follow its signals; a copy (a working copy for a dialog) is
+// independent of the original.
 class ProjectTree : public QObject
 {
     Q_OBJECT
@@ -78,7 +60,7 @@ public:
     explicit ProjectTree(QObject *parent = nullptr);
     ~ProjectTree() override;
 
-    // Makes this tree a copy of `other`: nodes, project count and file icons.
+    // Makes this tree a copy of `other`: nodes and project count.
     void copyFrom(const ProjectTree &other);
     // Between these, changes are announced once, as a reset, at the end (calls nest); a select
     // asked for meanwhile happens then.
@@ -88,7 +70,7 @@ public:
     // Adds a node relative to `relative` (nullptr: at the end of the top level). Fails (nullptr)
     // when the key is already in use.
     ProjectNode *add(ProjectNode *relative, Relation relation, const QString &key, const QString &text,
-                     int image);
+                     ProjectNodeKind kind);
     ProjectNode *node(const QString &key) const;
     bool contains(const QString &key) const { return node(key) != nullptr; }
     // Removes the node with everything below it.
@@ -102,7 +84,6 @@ public:
 
     void setText(ProjectNode *node, const QString &text);
     void setExpanded(ProjectNode *node, bool expanded);
-    void setExpandedImage(ProjectNode *node, int image);
     void setTag(ProjectNode *node, const QString &tag) { node->tag = tag; }
     // Gives the node a new key; false when the key is taken by another node.
     bool setKey(ProjectNode *node, const QString &key);
@@ -115,12 +96,6 @@ public:
     // Number of top-level project folders ("new1" .. "new<count>").
     int projectCount() const { return m_projectCount; }
     void setProjectCount(int count) { m_projectCount = count; }
-
-    // File icons appended to the image list; index kFirstFileIcon and up.
-    int appendIcon(const QIcon &icon, const QString &key = QString());
-    int iconIndex(const QString &key) const { return m_iconKeys.value(key, -1); }
-    QIcon icon(int image) const;
-    int iconCount() const { return int(m_icons.size()); }
 
 signals:
     // `row` is where the node will stand among the children of `parent` (nullptr: the top level).
@@ -144,10 +119,17 @@ private:
     QList<ProjectNode *> m_top;
     QHash<QString, ProjectNode *> m_index; // lower-case key -> node
     int m_projectCount = 0;
-    QList<QIcon> m_icons;
-    QHash<QString, int> m_iconKeys;
     int m_updates = 0;
     QString m_pendingSelect;
 };
+
+// Removes every node and adds Recent Files and Removed.
+void CreateSpecialFolders(ProjectTree &tree);
+// Adds a file reference as the last child of the folder; false when the folder already holds that
+// file (or the folder is missing). Files of one name from different directories are all kept.
+bool AddFileNode(const QString &parentKey, const QString &path, ProjectTree &tree);
+// Adds project folder `number` ("new<n>", "New Project <n>") before Removed (at the end without
+// it) with its Publish folder, and asks views to select it; nullptr when the key is taken.
+ProjectNode *AddProjectFolder(ProjectTree &tree, int number);
 
 } // namespace tw

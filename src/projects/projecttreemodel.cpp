@@ -1,6 +1,8 @@
 #include "projecttreemodel.h"
 
 #include "projectcommands.h"
+#include "desktop/shell.h"
+#include "util/utility.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -70,15 +72,30 @@ void ProjectTreeModel::createIcons()
     set(K::File, file, file);
 }
 
+QIcon ProjectTreeModel::kindIcon(ProjectNodeKind kind, bool open) const
+{
+    return m_icons[int(kind)][open ? 1 : 0];
+}
+
 QIcon ProjectTreeModel::icon(const ProjectNode *node) const
 {
     if (!node)
         return QIcon();
-    if (node->image >= ProjectImage::kFirstFileIcon)
-        return m_tree->icon(node->image);
-    // A folder shows its open picture only where the tree gave it one.
-    const bool open = node->expanded && node->expandedImage;
-    return m_icons[int(node->kind())][open ? 1 : 0];
+    if (node->kind != ProjectNodeKind::File)
+        return kindIcon(node->kind, node->expanded);
+    // The desktop's icon, looked up when the node is first shown: once per extension, also when
+    // the desktop has none; programs and icons each show their own picture.
+    const QString ext = ExtensionOf(node->tag).toLower();
+    if (ext.isEmpty())
+        return kindIcon(ProjectNodeKind::File);
+    const bool own = ext == QLatin1String("exe") || ext == QLatin1String("ico");
+    const QString key = own ? node->tag : ext;
+    auto found = m_fileIcons.constFind(key);
+    if (found == m_fileIcons.constEnd()) {
+        const QIcon desktop = FileIcon(node->tag, 16);
+        found = m_fileIcons.insert(key, desktop.isNull() ? kindIcon(ProjectNodeKind::File) : desktop);
+    }
+    return *found;
 }
 
 ProjectNode *ProjectTreeModel::node(const QModelIndex &index) const
@@ -145,7 +162,7 @@ QVariant ProjectTreeModel::data(const QModelIndex &index, int role) const
 bool ProjectTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     ProjectNode *n = node(index);
-    if (!n || role != Qt::EditRole || n->kind() != ProjectNodeKind::Folder)
+    if (!n || role != Qt::EditRole || n->kind != ProjectNodeKind::Folder)
         return false;
     const QString text = value.toString();
     if (!ProjectCommands::AcceptsLabel(text))
@@ -160,7 +177,7 @@ Qt::ItemFlags ProjectTreeModel::flags(const QModelIndex &index) const
     if (!n)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (n->kind() == ProjectNodeKind::Folder) // only project and sub folders are renamed
+    if (n->kind == ProjectNodeKind::Folder) // only project and sub folders are renamed
         f |= Qt::ItemIsEditable;
     return f;
 }

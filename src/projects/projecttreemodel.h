@@ -3,6 +3,7 @@
 #include "projecttree.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QIcon>
 
 namespace tw {
@@ -19,8 +20,11 @@ public:
     ProjectTree *tree() const { return m_tree; }
     ProjectNode *node(const QModelIndex &index) const;
     QModelIndex indexOf(const ProjectNode *node) const;
-    // The picture of a node: by kind, open or closed; files with an icon of their own show it.
+    // The picture of a node: by kind, open or closed; files other than pages show the desktop's
+    // icon for them.
     QIcon icon(const ProjectNode *node) const;
+    // The program's own picture of a kind.
+    QIcon kindIcon(ProjectNodeKind kind, bool open = false) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -39,6 +43,8 @@ private:
     ProjectTree *m_tree;
     // By kind; the second of each pair is the open picture of a folder kind.
     QIcon m_icons[int(ProjectNodeKind::File) + 1][2];
+    // The desktop's file icons, by extension (by path for programs and icons).
+    mutable QHash<QString, QIcon> m_fileIcons;
 };
 
 } // namespace tw

@@ -94,7 +94,7 @@ void ProjectView::connectPopups()
     on(p.upload, [this] { Upload(); });
     on(p.clear, [this] { ProjectCommands::ClearFolder(m_tree, m_current); });
     on(p.sort, [this] { SortFolder(); });
-    on(p.copyHere, [this] { status(ProjectActions::CopyHere(m_tree, m_current, m_tree.node(m_dragSourceKey))); });
+    on(p.copyHere, [this] { status(ProjectCommands::CopyHere(m_tree, m_current, m_tree.node(m_dragSourceKey))); });
     on(p.moveHere, [this] { ProjectActions::MoveHere(m_tree, m_current, m_tree.node(m_dragSourceKey)); });
 }
 
@@ -354,7 +354,7 @@ void ProjectView::deletePressed()
     m_current = selectedNode();
     if (!m_current || m_current == m_tree.recentFiles() || m_current == m_tree.removedFolder())
         return;
-    if (m_current->kind() == ProjectNodeKind::Folder)
+    if (m_current->kind == ProjectNodeKind::Folder)
         RemoveFolder();
     else
         RemoveNode();
@@ -440,7 +440,7 @@ void ProjectView::dropEvent(QDropEvent *event)
 
 void ProjectView::dropFiles(ProjectNode *target, const QStringList &paths)
 {
-    ProjectActions::DropFiles(m_tree, target, paths);
+    ProjectCommands::DropFiles(m_tree, target, paths);
 }
 
 void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::MouseButton button, const QPoint &at)
@@ -455,7 +455,7 @@ void ProjectView::dropNode(ProjectNode *target, const QString &sourceKey, Qt::Mo
         return;
     m_current = target;
     if (button == Qt::LeftButton) {
-        status(ProjectActions::DropNode(m_tree, target, source));
+        status(ProjectCommands::DropNode(m_tree, target, source));
         return;
     }
     m_dragSourceKey = sourceKey;
@@ -519,7 +519,7 @@ void ProjectView::NewProjectFolder()
 void ProjectView::NewSubFolder()
 {
     ProjectNode *node = m_current;
-    if (node && node->kind() != ProjectNodeKind::Folder)
+    if (node && node->kind != ProjectNodeKind::Folder)
         node = node->parent;
     if (!node)
         return;
@@ -539,7 +539,7 @@ void ProjectView::UploadSettings()
 
 void ProjectView::Upload()
 {
-    if (!m_current || m_current->kind() != ProjectNodeKind::Publish)
+    if (!m_current || m_current->kind != ProjectNodeKind::Publish)
         return;
     if (m_settings->host.isEmpty() || m_settings->userId.isEmpty() || m_settings->password.isEmpty()) {
         Prompts::instance()->messageBox(QStringLiteral("Please fill out the remote information needed to upload these files"),

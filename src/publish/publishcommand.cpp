@@ -1,7 +1,6 @@
 #include "publishcommand.h"
 
 #include "publishbatch.h"
-#include "publisher.h"
 #include "publishmemory.h"
 #include "platform/apppaths.h"
 #include "projects/projectstore.h"
@@ -15,6 +14,19 @@
 #include <QTextStream>
 
 namespace tw {
+
+FtpServer serverFromSettings(const Settings &settings)
+{
+    FtpServer s;
+    s.host = settings.host;
+    s.user = settings.userId;
+    s.password = settings.password;
+    s.security = settings.ftpSecurity;
+    s.port = settings.ftpPort;
+    s.passive = settings.ftpPassive;
+    s.knownCertificatesFile = AppPaths::dataFile(QStringLiteral("certificates.dat"));
+    return s;
+}
 
 namespace {
 
@@ -32,13 +44,13 @@ bool publishEntries(const QString &project, QStringList *paths, QString *problem
     CreateSpecialFolders(tree);
     store.LoadProjectView(tree);
     for (ProjectNode *top : tree.topLevel()) {
-        if (top->text != project || top->image == ProjectImage::Recent || top->image == ProjectImage::Removed)
+        if (top->text != project || top->kind != ProjectNodeKind::Folder)
             continue;
         for (ProjectNode *child : top->children) {
-            if (child->image != ProjectImage::Publish)
+            if (child->kind != ProjectNodeKind::Publish)
                 continue;
             for (ProjectNode *entry : child->children)
-                *paths << (ProjectImage::isFile(entry->image) ? entry->tag : QString());
+                *paths << (entry->isFile() ? entry->tag : QString());
             return true;
         }
         *problem = QStringLiteral("the project \"%1\" has no Publish folder").arg(project);

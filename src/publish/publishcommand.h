@@ -1,11 +1,18 @@
 #pragma once
 
+#include "publish/ftpsession.h"
+
 #include <QString>
 
 class QIODevice;
 class QTextStream;
 
 namespace tw {
+
+struct Settings;
+
+// The upload connection the settings describe.
+FtpServer serverFromSettings(const Settings &settings);
 
 struct PublishCommandOptions
 {

@@ -1,5 +1,7 @@
 #include "publisher.h"
 
+#include "publishcommand.h"
+
 #include "platform/apppaths.h"
 #include "platform/prompts.h"
 #include "settings/settings.h"
@@ -19,19 +21,6 @@
 #include <QVBoxLayout>
 
 namespace tw {
-
-FtpServer serverFromSettings(const Settings &settings)
-{
-    FtpServer s;
-    s.host = settings.host;
-    s.user = settings.userId;
-    s.password = settings.password;
-    s.security = settings.ftpSecurity;
-    s.port = settings.ftpPort;
-    s.passive = settings.ftpPassive;
-    s.knownCertificatesFile = AppPaths::dataFile(QStringLiteral("certificates.dat"));
-    return s;
-}
 
 namespace {
 

@@ -70,9 +70,6 @@ private:
 // deletes itself when closed.
 Publisher *publishFolder(const QList<Publisher::Entry> &entries, const Settings *settings, QWidget *parent);
 
-// The upload connection the settings describe.
-FtpServer serverFromSettings(const Settings &settings);
-
 // Lets the batch ask its questions with the program's message boxes (on the application's thread).
 void askThroughPrompts(PublishBatch &batch);
 

@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ProjectCommands::AddProjectFolder(tree, 1);
-        ProjectCommands::AddProjectFolder(tree, 2);
+        AddProjectFolder(tree, 1);
+        AddProjectFolder(tree, 2);
         tree.setProjectCount(2);
         ASSERT_TRUE(ProjectCommands::NewSubFolder(tree, n("new1")));
         AddFileNode(QStringLiteral("new1"), file("a.htm"), tree);
@@ -85,7 +85,7 @@ TEST_F(WorkingCopy, ALargeBatchArrivesWholeAndInOrderInEveryModel)
 TEST_F(WorkingCopy, RemovingItemsKeepsThePublishFolder)
 {
     ProjectNode *sub = n("new1")->children.at(1);
-    ASSERT_EQ(sub->kind(), ProjectNodeKind::Folder);
+    ASSERT_EQ(sub->kind, ProjectNodeKind::Folder);
     const QString subKey = sub->key;
     AddFileNode(subKey, file("inner.htm"), tree);
     const QList<ProjectNode *> kept = BuilderCommands::RemoveItems(tree, n("new1")->children);

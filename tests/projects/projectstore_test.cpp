@@ -19,6 +19,19 @@ using namespace tw;
 
 namespace {
 
+QString kindName(ProjectNodeKind kind)
+{
+    switch (kind) {
+    case ProjectNodeKind::Folder: return QStringLiteral("folder");
+    case ProjectNodeKind::Publish: return QStringLiteral("publish");
+    case ProjectNodeKind::Removed: return QStringLiteral("removed");
+    case ProjectNodeKind::Recent: return QStringLiteral("recent");
+    case ProjectNodeKind::HtmlFile: return QStringLiteral("page");
+    case ProjectNodeKind::File: return QStringLiteral("file");
+    }
+    return QString();
+}
+
 // A store file in the temporary home, loaded into a tree with its special folders.
 class Store : public test::TempHome
 {
@@ -42,13 +55,13 @@ protected:
         store->SaveProjectView(tree);
         return store->write(notice);
     }
-    // The tree as "text[key](image){children}" lines, indented by depth.
+    // The tree as "text[key](kind)" lines, indented by depth.
     QString dump() const
     {
         QString out;
         std::function<void(const ProjectNode *, int)> walk = [&](const ProjectNode *n, int depth) {
             out += QString(depth * 2, QLatin1Char(' ')) + n->text + QLatin1Char('[') + n->key + QStringLiteral("](")
-                   + QString::number(n->image >= ProjectImage::kFirstFileIcon ? 12 : n->image) + QStringLiteral(")\n");
+                   + kindName(n->kind) + QStringLiteral(")\n");
             for (const ProjectNode *c : n->children)
                 walk(c, depth + 1);
         };
@@ -74,18 +87,16 @@ protected:
 TEST_F(Store, ExampleStoreLoadsWithSubFoldersAboveFiles)
 {
     ASSERT_TRUE(load(exampleStore()));
-    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](9)\n"
-                                     "  index.htm[importindex.htm](6)\n"
-                                     "Home page[new1](1)\n"
-                                     "  Old pages[new1sub1](1)\n"
-                                     "  Publish[new1publish](4)\n"
-                                     "  index.htm[new1index.htm](6)\n"
-                                     "  logo.gif[new1logo.gif](12)\n"
-                                     "Removed[trash](7)\n"));
+    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](recent)\n"
+                                     "  index.htm[importindex.htm](page)\n"
+                                     "Home page[new1](folder)\n"
+                                     "  Old pages[new1sub1](folder)\n"
+                                     "  Publish[new1publish](publish)\n"
+                                     "  index.htm[new1index.htm](page)\n"
+                                     "  logo.gif[new1logo.gif](file)\n"
+                                     "Removed[trash](removed)\n"));
     EXPECT_EQ(tree.projectCount(), 1);
     EXPECT_EQ(tree.node(QStringLiteral("new1logo.gif"))->tag, path(QStringLiteral("site/logo.gif")));
-    EXPECT_EQ(tree.node(QStringLiteral("new1publish"))->expandedImage, ProjectImage::PublishOpen);
-    EXPECT_EQ(tree.node(QStringLiteral("new1"))->expandedImage, ProjectImage::FolderOpen);
 
     // Written back, the structure is the same; loading it again gives the same tree apart from
     // the sub folders' order, which every load reverses.
@@ -104,8 +115,8 @@ TEST_F(Store, AbsentStoreGivesTheDefaultProjectAndWritesNothing)
     ASSERT_TRUE(store->read());
     CreateSpecialFolders(tree);
     ASSERT_TRUE(store->LoadProjectView(tree));
-    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](9)\nNew Project 1[new1](1)\n  Publish[new1publish](4)\n"
-                                     "Removed[trash](7)\n"));
+    EXPECT_EQ(dump(), QStringLiteral("Recent Files[import](recent)\nNew Project 1[new1](folder)\n  Publish[new1publish](publish)\n"
+                                     "Removed[trash](removed)\n"));
     EXPECT_EQ(tree.projectCount(), 1);
     EXPECT_FALSE(QFile::exists(storePath()));
     ASSERT_TRUE(save());
@@ -157,29 +168,20 @@ TEST_F(Store, SavingMergesWithWhatWasWrittenMeanwhile)
     EXPECT_TRUE(readFile(storePath()).contains("[Elsewhere]\r\nx=1\r\n"));
 }
 
-TEST_F(Store, AddFileNodeChoosesImagesAndRefusesTheSameFileTwice)
+TEST_F(Store, AddFileNodeChoosesKindsAndRefusesTheSameFileTwice)
 {
     CreateSpecialFolders(tree);
     const QString r = QStringLiteral("import");
-    struct Row { const char *path; int image; };
+    struct Row { const char *path; ProjectNodeKind kind; };
     const Row rows[] = {
-        {"/w/a.htm", ProjectImage::HtmlFile}, {"/w/b.HTML", ProjectImage::HtmlFile},
-        {"/w/c.shtml", ProjectImage::HtmlFile}, {"/w/README", ProjectImage::PlainFile},
-        {"/w.d/noext", ProjectImage::PlainFile},
+        {"/w/a.htm", ProjectNodeKind::HtmlFile}, {"/w/b.HTML", ProjectNodeKind::HtmlFile},
+        {"/w/c.shtml", ProjectNodeKind::HtmlFile}, {"/w/README", ProjectNodeKind::File},
+        {"/w.d/noext", ProjectNodeKind::File}, {"/w/x.gif", ProjectNodeKind::File},
     };
     for (const Row &row : rows) {
         ASSERT_TRUE(AddFileNode(r, QLatin1String(row.path), tree)) << row.path;
-        EXPECT_EQ(tree.node(r + FileNameOf(QLatin1String(row.path)))->image, row.image) << row.path;
+        EXPECT_EQ(tree.node(r + FileNameOf(QLatin1String(row.path)))->kind, row.kind) << row.path;
     }
-    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/x.gif"), tree));
-    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/y.GIF"), tree));
-    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/p.exe"), tree));
-    ASSERT_TRUE(AddFileNode(r, QStringLiteral("/w/q.exe"), tree));
-    const int gif = tree.node(QStringLiteral("importx.gif"))->image;
-    EXPECT_GE(gif, ProjectImage::kFirstFileIcon);
-    EXPECT_EQ(tree.node(QStringLiteral("importy.gif"))->image, gif); // one icon per extension
-    EXPECT_NE(tree.node(QStringLiteral("importp.exe"))->image, tree.node(QStringLiteral("importq.exe"))->image);
-    EXPECT_EQ(tree.iconCount(), 3);
 
     // The same file twice is refused; another file of the same name is kept beside it.
     EXPECT_FALSE(AddFileNode(r, QStringLiteral("/w/a.htm"), tree));
@@ -314,10 +316,10 @@ TEST(ProjectTreeDepth, DeepChainsAreTakenDownWithoutRecursion)
 {
     constexpr int kDepth = 300000;
     const auto chain = [](ProjectTree &tree, const QString &top) {
-        ProjectNode *n = tree.add(nullptr, ProjectTree::Child, top, top, ProjectImage::Folder);
+        ProjectNode *n = tree.add(nullptr, ProjectTree::Child, top, top, ProjectNodeKind::Folder);
         ProjectNode *first = n;
         for (int i = 1; i < kDepth; ++i)
-            n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+            n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectNodeKind::Folder);
         return first;
     };
     {
@@ -381,7 +383,7 @@ TEST_F(Store, OddFileNamesKeepTheirOwnReferences)
     for (const char *folder : {"import", "new1"}) {
         QStringList tags, texts;
         for (const ProjectNode *c : tree.node(QLatin1String(folder))->children)
-            if (ProjectImage::isFile(c->image)) {
+            if (c->isFile()) {
                 tags << c->tag;
                 texts << c->text;
                 EXPECT_TRUE(FileExists(c->tag)) << c->tag.toStdString();
@@ -403,7 +405,6 @@ TEST_F(Store, LargeStoresLoadQuickly)
     ASSERT_TRUE(load(s)); // bench_projects measures the speed
     EXPECT_EQ(tree.recentFiles()->children.size(), 20000);
     ASSERT_TRUE(save());
-    EXPECT_EQ(tree.iconCount(), 7);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "support/testenv.h"
 
-#include "projects/projectactions.h"
 #include "projects/projectcommands.h"
 #include "projects/projectstore.h"
 #include "projects/projecttree.h"
@@ -97,7 +96,7 @@ TEST_F(TreeModel, ShowsTheTreeWithAPicturePerKind)
                          {"new1", ProjectNodeKind::Folder},         {"new1sub1", ProjectNodeKind::Folder},
                          {"new1publish", ProjectNodeKind::Publish}, {"new1index.htm", ProjectNodeKind::HtmlFile}};
     for (const Row &row : kinds) {
-        EXPECT_EQ(n(row.key)->kind(), row.kind) << row.key;
+        EXPECT_EQ(n(row.key)->kind, row.kind) << row.key;
         EXPECT_FALSE(at(row.key).data(Qt::DecorationRole).value<QIcon>().isNull()) << row.key;
     }
     // Every kind has its own picture; a folder changes its picture when it opens.
@@ -113,6 +112,18 @@ TEST_F(TreeModel, ShowsTheTreeWithAPicturePerKind)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().first().value<QModelIndex>(), at("new1"));
     EXPECT_NE(picture("new1"), closed);
+}
+
+// Other files show the desktop's icon, looked up when first shown and shared by an extension.
+TEST_F(TreeModel, FilesShowTheDesktopsIconOncePerExtension)
+{
+    for (const char *file : {"/w/x.gif", "/w/y.GIF", "/w/README"})
+        ASSERT_TRUE(AddFileNode(QStringLiteral("import"), QLatin1String(file), tree)) << file;
+    const QIcon gif = model.icon(n("importx.gif"));
+    EXPECT_FALSE(gif.isNull());
+    EXPECT_EQ(model.icon(n("importy.gif")).cacheKey(), gif.cacheKey());
+    EXPECT_EQ(model.icon(n("importREADME")).cacheKey(), model.kindIcon(ProjectNodeKind::File).cacheKey());
+    EXPECT_EQ(model.icon(n("new1index.htm")).cacheKey(), model.kindIcon(ProjectNodeKind::HtmlFile).cacheKey());
 }
 
 TEST_F(TreeModel, OnlyFoldersAreRenamedAndNeverToNothingOrSeveralLines)
@@ -150,16 +161,16 @@ TEST_F(TreeModel, FollowsEditsAndMoves)
     EXPECT_EQ(inserted.last().at(1).toInt(), 2);
 
     // A left-button drop inside one project moves the reference: one row out, one row in.
-    EXPECT_EQ(ProjectActions::DropNode(tree, sub, n("new1notes.txt")), QString());
+    EXPECT_EQ(ProjectCommands::DropNode(tree, sub, n("new1notes.txt")), QString());
     EXPECT_FALSE(n("new1notes.txt"));
     EXPECT_EQ(rows(model, model.indexOf(sub)), QStringList({"notes.txt"}));
     EXPECT_EQ(removed.size(), 1);
     // Into Publish it is copied, and a second copy is refused.
-    EXPECT_EQ(ProjectActions::DropNode(tree, n("new1publish"), n("new1sub2notes.txt")), QString());
-    EXPECT_EQ(ProjectActions::DropNode(tree, n("new1publish"), n("new1sub2notes.txt")),
+    EXPECT_EQ(ProjectCommands::DropNode(tree, n("new1publish"), n("new1sub2notes.txt")), QString());
+    EXPECT_EQ(ProjectCommands::DropNode(tree, n("new1publish"), n("new1sub2notes.txt")),
               QStringLiteral("File already Exists.. Copy Canceled"));
     EXPECT_EQ(rows(model, at("new1publish")), QStringList({"notes.txt"}));
-    ProjectActions::MoveHere(tree, n("trash"), n("new1publishnotes.txt"));
+    ProjectCommands::MoveHere(tree, n("trash"), n("new1publishnotes.txt"));
     EXPECT_EQ(rows(model, at("trash")), QStringList({"old.htm", "notes.txt"}));
 
     ProjectCommands::Remove(tree, n("new1index.htm"));

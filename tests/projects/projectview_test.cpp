@@ -587,9 +587,9 @@ TEST_F(PaneStart, NestingDeeperThanTheStackIsTakenDownSafely)
         view.CreateSpecialFolders();
         ProjectTree &tree = view.tree();
         const auto chain = [&tree](const QString &top) {
-            ProjectNode *n = tree.add(tree.removedFolder(), ProjectTree::Previous, top, top, ProjectImage::Folder);
+            ProjectNode *n = tree.add(tree.removedFolder(), ProjectTree::Previous, top, top, ProjectNodeKind::Folder);
             for (int i = 1; i < kDepth; ++i)
-                n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectImage::Folder);
+                n = tree.add(n, ProjectTree::Child, top + QString::number(i), QStringLiteral("f"), ProjectNodeKind::Folder);
         };
         chain(QStringLiteral("new1"));
         const QModelIndex deepest = view.indexOf(tree.node(QStringLiteral("new1") + QString::number(kDepth - 1)));

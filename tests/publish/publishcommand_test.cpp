@@ -250,8 +250,10 @@ TEST_F(PublishCommandTest, TheProgramPublishesWithoutADisplay)
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAGWRIGHT_HOME"), home());
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
+        // No GUI is started at all: a platform that does not exist is never looked for.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(TAGWRIGHT_EXECUTABLE),
                       {QStringLiteral("--publish"), QStringLiteral("My Site"), QStringLiteral("--password-stdin")});
