@@ -43,6 +43,8 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include <utility>
+
 namespace tw {
 
 namespace {
@@ -87,7 +89,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(50);
-    connect(m_timer1, &QTimer::timeout, this, &MainWindow::onTimer1);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::runDeferred);
 
     Prompts::setParentWindow(this);
     resize(800, 600);
@@ -311,7 +313,7 @@ void MainWindow::createProjectPane()
     connect(m_projectView, &ProjectView::statusChanged, this, &MainWindow::showStatus);
     connect(m_projectView, &ProjectView::optionsDeferred, this, [this](int page) {
         m_optionsPage = page;
-        deferCommand(QStringLiteral("properties"));
+        deferOptions();
     });
     connect(m_projectView, &ProjectView::uploadRequested, this, [this](const QList<std::pair<QString, QIcon>> &entries) {
         QList<Publisher::Entry> files;
@@ -648,26 +650,32 @@ void MainWindow::toggleProjectPane()
     layoutParts();
 }
 
-void MainWindow::deferCommand(const QString &tag)
+void MainWindow::deferOptions()
 {
-    m_timerTag = tag;
+    m_deferred = &MainWindow::showOptionsOverThePopup;
     m_timer1->start();
 }
 
-void MainWindow::onTimer1()
+void MainWindow::deferProjectBuilder()
 {
-    const QString tag = m_timerTag;
-    m_timerTag.clear();
-    if (tag == QLatin1String("properties")) {
-        if (m_tips)
-            m_tips->hide();
-        showOptions(); // on the page its opener chose
-        if (m_tips)
-            m_tips->hide();
-        layoutParts();
-    } else if (tag.isEmpty()) {
-        showProjectBuilder();
-    }
+    m_deferred = &MainWindow::showProjectBuilder;
+    m_timer1->start();
+}
+
+void MainWindow::runDeferred()
+{
+    if (auto command = std::exchange(m_deferred, nullptr))
+        (this->*command)();
+}
+
+void MainWindow::showOptionsOverThePopup()
+{
+    if (m_tips)
+        m_tips->hide();
+    showOptions(); // on the page its opener chose
+    if (m_tips)
+        m_tips->hide();
+    layoutParts();
 }
 
 void MainWindow::connectProjectBuilder()
@@ -676,7 +684,7 @@ void MainWindow::connectProjectBuilder()
     connect(m_authoring->builders().projectBuilder, &QAction::triggered, this, &MainWindow::showProjectBuilder);
     for (QAction *deferred : {m_actions.projectBuilder, m_actions.projectBuilderButton,
                               m_projectView->popups().projectBuilder, m_projectView->popups().folderProjectBuilder})
-        connect(deferred, &QAction::triggered, this, [this] { deferCommand(QString()); });
+        connect(deferred, &QAction::triggered, this, &MainWindow::deferProjectBuilder);
 }
 
 void MainWindow::showProjectBuilder()

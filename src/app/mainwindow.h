@@ -79,8 +79,10 @@ public:
     void layoutParts();
     void showStatus(const QString &text);
     QString statusText() const;
-    // Requests a command to run once the current event has returned.
-    void deferCommand(const QString &tag);
+    // The options dialog (on the page its opener chose) and the Project Builder, opened once the
+    // event that asked for them has returned: a popup's or a button's own handling ends first.
+    void deferOptions();
+    void deferProjectBuilder();
     QString windowIniPath() const;
     // Sets every action's enabled state from the document, the editor and the last search.
     void updateActions();
@@ -124,7 +126,8 @@ private:
     void connectProjectBuilder();
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
-    void onTimer1();
+    void runDeferred();
+    void showOptionsOverThePopup();
     void measureStartUpWrap();
     void toggleToolbar();
     void toggleTagToolbar();
@@ -166,7 +169,7 @@ private:
     QStatusBar *m_status = nullptr;
     QLabel *m_statusPanel = nullptr;
     QTimer *m_timer1 = nullptr;
-    QString m_timerTag;
+    void (MainWindow::*m_deferred)() = nullptr;
     bool m_closing = false;
     bool m_draggingGrip = false;
     bool m_wrapToMeasure = false; // Word Wrap went on at start-up, before the window had its size

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-namespace tw::BuilderCommands {
+namespace tw::ProjectBuilderCommands {
 
 namespace {
 // Batches larger than this are added with the views told once, at the end.
@@ -77,7 +77,7 @@ int MoveOrCopy(ProjectTree &tree, const QString &targetKey, QList<ProjectNode *>
     int added = 0;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         ProjectNode *n = items.at(i);
-        if (n->kind == ProjectNodeKind::Folder || n->kind == ProjectNodeKind::Publish)
+        if (n->holdsFolders())
             continue;
         if (!AddFileNode(targetKey, n->tag, tree))
             continue;
@@ -117,4 +117,4 @@ Label CheckLabel(const QString &text)
     return Label::Accepted;
 }
 
-} // namespace tw::BuilderCommands
+} // namespace tw::ProjectBuilderCommands

@@ -10,7 +10,7 @@ class ProjectTree;
 struct ProjectNode;
 
 // The Project Builder's commands on its working copy of the project tree, without a window.
-namespace BuilderCommands {
+namespace ProjectBuilderCommands {
 
 // What adding references gave: the ones added, the ones the folder already held (by name), and
 // the ones a project cannot keep (a name with a line break, or no name at all).
@@ -53,5 +53,5 @@ void ClearContents(ProjectTree &tree, ProjectNode *folder);
 enum class Label { Accepted, Refused, HasBar };
 Label CheckLabel(const QString &text);
 
-} // namespace BuilderCommands
+} // namespace ProjectBuilderCommands
 } // namespace tw

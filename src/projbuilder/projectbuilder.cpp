@@ -148,14 +148,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (role == Qt::EditRole) {
-            switch (BuilderCommands::CheckLabel(value.toString())) {
-            case BuilderCommands::Label::Refused:
+            switch (ProjectBuilderCommands::CheckLabel(value.toString())) {
+            case ProjectBuilderCommands::Label::Refused:
                 return false;
-            case BuilderCommands::Label::HasBar:
+            case ProjectBuilderCommands::Label::HasBar:
                 if (onBarRefused)
                     onBarRefused();
                 return false;
-            case BuilderCommands::Label::Accepted:
+            case ProjectBuilderCommands::Label::Accepted:
                 break;
             }
         }
@@ -166,7 +166,7 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
         const ProjectNode *n = m_source->node(m_source->index(row, 0, parent));
-        return n && (n->kind == ProjectNodeKind::Folder || n->kind == ProjectNodeKind::Publish);
+        return n && n->holdsFolders();
     }
 
 private:
@@ -980,7 +980,7 @@ void ProjectBuilder::addSelected()
     if (!m_current)
         return;
     WaitCursor wait;
-    const BuilderCommands::AddOutcome outcome = BuilderCommands::AddFiles(m_work, m_current->key, selectedFilePaths());
+    const ProjectBuilderCommands::AddOutcome outcome = ProjectBuilderCommands::AddFiles(m_work, m_current->key, selectedFilePaths());
     wait.restore();
     reportAdded(outcome.unstorable);
 }
@@ -994,7 +994,7 @@ void ProjectBuilder::addAllHtml()
     for (const FileViewModel::Item &it : m_files->items())
         if (it.image == FileImage::HtmlFile && !it.tag.isEmpty())
             paths.append(it.tag);
-    const BuilderCommands::AddOutcome outcome = BuilderCommands::AddFiles(m_work, m_current->key, paths);
+    const ProjectBuilderCommands::AddOutcome outcome = ProjectBuilderCommands::AddFiles(m_work, m_current->key, paths);
     wait.restore();
     reportAdded(outcome.unstorable);
 }
@@ -1129,7 +1129,7 @@ void ProjectBuilder::expandCurrent()
 
 void ProjectBuilder::folderListDoubleClick(ProjectNode *node)
 {
-    if (!node || (node->kind != ProjectNodeKind::Folder && node->kind != ProjectNodeKind::Publish))
+    if (!node || !node->holdsFolders())
         return;
     m_current = node;
     selectFolder(node);
@@ -1158,7 +1158,7 @@ void ProjectBuilder::dropOnFolder(ProjectNode *target, bool fromFileView, Qt::Mo
                                         Prompts::OkOnly | Prompts::Information, QStringLiteral("Drag Error"));
         return;
     }
-    const bool moves = BuilderCommands::DropMoves(target, source);
+    const bool moves = ProjectBuilderCommands::DropMoves(target, source);
     if (button == Qt::LeftButton) {
         if (moves)
             moveItems();
@@ -1197,7 +1197,7 @@ void ProjectBuilder::removeFolder()
 
 void ProjectBuilder::removeItems()
 {
-    BuilderCommands::RemoveItems(m_work, selectedItems());
+    ProjectBuilderCommands::RemoveItems(m_work, selectedItems());
 }
 
 void ProjectBuilder::deleteFiles()
@@ -1210,7 +1210,7 @@ void ProjectBuilder::deleteFiles()
             Prompts::YesNo | Prompts::Question, QStringLiteral("Delete"))
         != Prompts::Yes)
         return;
-    if (BuilderCommands::DeleteFiles(m_work, items).failed)
+    if (ProjectBuilderCommands::DeleteFiles(m_work, items).failed)
         Prompts::instance()->messageBox(QStringLiteral("Some Files could not be deleted..."),
                                         Prompts::OkOnly | Prompts::Information, QStringLiteral("Delete"));
 }
@@ -1219,7 +1219,7 @@ void ProjectBuilder::moveItems()
 {
     if (!m_current)
         return;
-    BuilderCommands::MoveOrCopy(m_work, m_current->key, selectedItems(), true);
+    ProjectBuilderCommands::MoveOrCopy(m_work, m_current->key, selectedItems(), true);
     showContents(m_shown);
 }
 
@@ -1227,7 +1227,7 @@ void ProjectBuilder::copyItems()
 {
     if (!m_current)
         return;
-    BuilderCommands::MoveOrCopy(m_work, m_current->key, selectedItems(), false);
+    ProjectBuilderCommands::MoveOrCopy(m_work, m_current->key, selectedItems(), false);
 }
 
 void ProjectBuilder::sortContents()
@@ -1241,7 +1241,7 @@ void ProjectBuilder::sortContents()
 void ProjectBuilder::clearContents()
 {
     if (m_shown)
-        BuilderCommands::ClearContents(m_work, m_shown);
+        ProjectBuilderCommands::ClearContents(m_work, m_shown);
 }
 
 void ProjectBuilder::newProjectFolder()

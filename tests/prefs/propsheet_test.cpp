@@ -80,13 +80,13 @@ TEST_F(PropSheetTest, OpenersChooseThePage)
 {
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("mnuDefineCustom")->trigger(); }), PropSheet::CustomTags);
     // The deferred command keeps the page the last opener chose; a click on a tab does not change it.
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferCommand(QStringLiteral("properties")); },
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); },
                                    [](PropSheet *d) {
                                        d->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
                                        d->reject();
                                    }),
               PropSheet::CustomTags);
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferCommand(QStringLiteral("properties")); }), PropSheet::CustomTags);
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); }), PropSheet::CustomTags);
     // "&Options" closes the tag popup before the dialog shows.
     w->tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
     ASSERT_TRUE(w->tagTips()->isShown());
@@ -101,7 +101,7 @@ TEST_F(PropSheetTest, OpenersChooseThePage)
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("popUploadSettings")->trigger(); }), PropSheet::Publish);
     EXPECT_EQ(w->optionsPage(), PropSheet::Publish);
     w->setOptionsPage(0);
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferCommand(QStringLiteral("properties")); }), PropSheet::General);
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); }), PropSheet::General);
 
     // The tab rule: exactly the selected tab's page is shown.
     auto d = open(PropSheet::FileTypes);

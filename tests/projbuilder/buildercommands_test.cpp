@@ -54,7 +54,7 @@ protected:
 TEST_F(WorkingCopy, AddingKeepsOrderRefusesFilesTheFolderHoldsAndNamesAProjectCannotKeep)
 {
     // Another directory's c.htm is a file of its own and is kept beside the first.
-    const BuilderCommands::AddOutcome o = BuilderCommands::AddFiles(
+    const ProjectBuilderCommands::AddOutcome o = ProjectBuilderCommands::AddFiles(
         tree, QStringLiteral("new2"),
         {file("c.htm"), QStringLiteral("/elsewhere/c.htm"), QStringLiteral("/x/two\nlines.htm"), file("d.gif"),
          file("c.htm")});
@@ -73,7 +73,7 @@ TEST_F(WorkingCopy, ALargeBatchArrivesWholeAndInOrderInEveryModel)
     for (int i = 0; i < 500; ++i)
         paths.append(QStringLiteral("/site/f%1.htm").arg(i, 4, 10, QLatin1Char('0')));
     paths.append(paths.first()); // once more: already there
-    const BuilderCommands::AddOutcome o = BuilderCommands::AddFiles(tree, QStringLiteral("new2"), paths);
+    const ProjectBuilderCommands::AddOutcome o = ProjectBuilderCommands::AddFiles(tree, QStringLiteral("new2"), paths);
     EXPECT_EQ(o.added, 500);
     EXPECT_EQ(o.present, 1);
     const QModelIndex folder = model.indexOf(n("new2"));
@@ -88,7 +88,7 @@ TEST_F(WorkingCopy, RemovingItemsKeepsThePublishFolder)
     ASSERT_EQ(sub->kind, ProjectNodeKind::Folder);
     const QString subKey = sub->key;
     AddFileNode(subKey, file("inner.htm"), tree);
-    const QList<ProjectNode *> kept = BuilderCommands::RemoveItems(tree, n("new1")->children);
+    const QList<ProjectNode *> kept = ProjectBuilderCommands::RemoveItems(tree, n("new1")->children);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.first()->key, QStringLiteral("new1publish"));
     EXPECT_EQ(texts("new1"), (QStringList{"Publish"}));
@@ -102,7 +102,7 @@ TEST_F(WorkingCopy, DeletingStopsAtTheFirstFileThatCannotBeDeleted)
     AddFileNode(QStringLiteral("new1"), file("c.htm"), tree);
     // Last to first: c.htm goes, never-made.htm fails, a.htm and b.htm stay on disk and in the folder.
     const QList<ProjectNode *> items{n("new1a.htm"), n("new1b.htm"), n("new1never-made.htm"), n("new1c.htm")};
-    const BuilderCommands::DeleteOutcome o = BuilderCommands::DeleteFiles(tree, items);
+    const ProjectBuilderCommands::DeleteOutcome o = ProjectBuilderCommands::DeleteFiles(tree, items);
     EXPECT_TRUE(o.failed);
     EXPECT_EQ(o.deleted, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("c.htm"))));
@@ -113,7 +113,7 @@ TEST_F(WorkingCopy, DeletingStopsAtTheFirstFileThatCannotBeDeleted)
     // A folder among the items is never taken for a file to delete.
     QDir().mkpath(dir.filePath(QStringLiteral("folder.htm")));
     AddFileNode(QStringLiteral("new2"), dir.filePath(QStringLiteral("folder.htm")), tree);
-    EXPECT_TRUE(BuilderCommands::DeleteFiles(tree, {n("new2folder.htm")}).failed);
+    EXPECT_TRUE(ProjectBuilderCommands::DeleteFiles(tree, {n("new2folder.htm")}).failed);
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder.htm"))).exists());
 }
 
@@ -122,11 +122,11 @@ TEST_F(WorkingCopy, MovingAndCopyingReferences)
     AddFileNode(QStringLiteral("new2"), file("b.htm"), tree);
     ProjectNode *sub = n("new1")->children.at(1);
     // b.htm is already in new2: not added, and when moving its source stays.
-    EXPECT_EQ(BuilderCommands::MoveOrCopy(tree, QStringLiteral("new2"), {n("new1a.htm"), n("new1b.htm"), sub}, true), 1);
+    EXPECT_EQ(ProjectBuilderCommands::MoveOrCopy(tree, QStringLiteral("new2"), {n("new1a.htm"), n("new1b.htm"), sub}, true), 1);
     EXPECT_EQ(texts("new1"), (QStringList{"Publish", "New Folder", "b.htm"}));
     EXPECT_EQ(texts("new2"), (QStringList{"Publish", "b.htm", "a.htm"}));
 
-    EXPECT_EQ(BuilderCommands::MoveOrCopy(tree, sub->key, {n("new1b.htm")}, false), 1);
+    EXPECT_EQ(ProjectBuilderCommands::MoveOrCopy(tree, sub->key, {n("new1b.htm")}, false), 1);
     EXPECT_TRUE(tree.contains(QStringLiteral("new1b.htm")));
     EXPECT_EQ(tree.node(sub->key + QStringLiteral("b.htm"))->tag, file("b.htm"));
 }
@@ -146,20 +146,20 @@ TEST_F(WorkingCopy, LeftDropMovesWithinAProjectOutsidePublishFolders)
         {n("new1"), n("new1publish"), false},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(BuilderCommands::DropMoves(r.target, r.source), r.moves)
+        EXPECT_EQ(ProjectBuilderCommands::DropMoves(r.target, r.source), r.moves)
             << r.source->key.toStdString() << " -> " << r.target->key.toStdString();
 }
 
 TEST_F(WorkingCopy, ClearingTakesThePublishFolderToo)
 {
-    BuilderCommands::ClearContents(tree, n("new1"));
+    ProjectBuilderCommands::ClearContents(tree, n("new1"));
     EXPECT_TRUE(n("new1")->children.isEmpty());
     EXPECT_FALSE(tree.contains(QStringLiteral("new1publish")));
 }
 
 TEST(BuilderLabels, EmptyMultiLineAndBarLabelsAreRefused)
 {
-    using BuilderCommands::Label;
+    using ProjectBuilderCommands::Label;
     const struct
     {
         const char *text;
@@ -169,7 +169,7 @@ TEST(BuilderLabels, EmptyMultiLineAndBarLabelsAreRefused)
         {"a\nb", Label::Refused},  {"a|b", Label::HasBar},   {"|", Label::HasBar},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(BuilderCommands::CheckLabel(QString::fromUtf8(r.text)), r.answer) << r.text;
+        EXPECT_EQ(ProjectBuilderCommands::CheckLabel(QString::fromUtf8(r.text)), r.answer) << r.text;
 }
 
 } // namespace
