@@ -10,9 +10,7 @@
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
-#include "projbuilder/projectbuilder.h"
 #include "projects/projectview.h"
-#include "pictures/imagebuilder.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/registry.h"
@@ -359,10 +357,16 @@ void MainWindow::createCommands()
         if (m_tips && m_tips->isShown())
             m_tips->hide();
     });
-    const BuilderItems &builders = m_authoring->builders();
-    for (QAction *item : {builders.imageBuilder, builders.imageButton})
-        connect(item, &QAction::triggered, this, &MainWindow::showImageBuilder);
-    m_builders = new BuilderCommands(m_rich, m_doc, m_authoring->builders(), this, this);
+    BuilderCommands::Places builders;
+    builders.rich = m_rich;
+    builders.session = m_doc;
+    builders.projects = m_projectView;
+    builders.window = this;
+    builders.beforeOpening = [this] {
+        if (m_tips)
+            m_tips->hide();
+    };
+    m_builders = new BuilderCommands(builders, m_authoring->builders(), this);
     createEditPopup();
 }
 
@@ -656,12 +660,6 @@ void MainWindow::deferOptions()
     m_timer1->start();
 }
 
-void MainWindow::deferProjectBuilder()
-{
-    m_deferred = &MainWindow::showProjectBuilder;
-    m_timer1->start();
-}
-
 void MainWindow::runDeferred()
 {
     if (auto command = std::exchange(m_deferred, nullptr))
@@ -681,31 +679,15 @@ void MainWindow::showOptionsOverThePopup()
 void MainWindow::connectProjectBuilder()
 {
     // The menu item of the Builders menu opens it at once; the others after their event.
-    connect(m_authoring->builders().projectBuilder, &QAction::triggered, this, &MainWindow::showProjectBuilder);
     for (QAction *deferred : {m_actions.projectBuilder, m_actions.projectBuilderButton,
                               m_projectView->popups().projectBuilder, m_projectView->popups().folderProjectBuilder})
-        connect(deferred, &QAction::triggered, this, &MainWindow::deferProjectBuilder);
-}
-
-void MainWindow::showProjectBuilder()
-{
-    if (m_tips)
-        m_tips->hide();
-    m_projectView->SaveProjectView();
-    ProjectBuilder builder(m_projectView, this);
-    builder.exec();
+        m_builders->openLaterFrom(deferred, BuilderCommands::Builder::Project);
 }
 
 void MainWindow::showOptions()
 {
     PropSheet sheet(&m_settings, this, m_optionsPage, this);
     sheet.exec();
-}
-
-void MainWindow::showImageBuilder()
-{
-    ImageBuilder builder(m_rich, m_quoteChar, this);
-    builder.exec();
 }
 
 void MainWindow::customTagsChanged()

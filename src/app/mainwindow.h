@@ -79,23 +79,19 @@ public:
     void layoutParts();
     void showStatus(const QString &text);
     QString statusText() const;
-    // The options dialog (on the page its opener chose) and the Project Builder, opened once the
-    // event that asked for them has returned: a popup's or a button's own handling ends first.
+    // The options dialog on the page its opener chose, once the event that asked for it has
+    // returned: a popup's or a button's own handling ends first.
     void deferOptions();
-    void deferProjectBuilder();
     QString windowIniPath() const;
     // Sets every action's enabled state from the document, the editor and the last search.
     void updateActions();
 
+    BuilderCommands *builders() const { return m_builders; }
     // The options dialog's page when it next opens (1 General to 5 File Types); the openers set it.
     int optionsPage() const { return m_optionsPage; }
     void setOptionsPage(int page) { m_optionsPage = page; }
     // Shows the options dialog modally on page `optionsPage()`.
     void showOptions();
-    // Shows the IMG Builder modally; it writes its tag through the editor's selection.
-    void showImageBuilder();
-    // Saves the project pane to its store and shows the Project Builder modally.
-    void showProjectBuilder();
 
     // What the options dialog changes in the window.
     void applySettings() override;

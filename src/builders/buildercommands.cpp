@@ -5,20 +5,28 @@
 #include "pagewizard.h"
 
 #include "authoring/authoringcommands.h"
+#include "pictures/imagebuilder.h"
+#include "projbuilder/projectbuilder.h"
+#include "projects/projectview.h"
 
 #include <QAction>
+#include <QTimer>
 
 namespace tw {
 
-BuilderCommands::BuilderCommands(EditorControl *rich, DocumentSession *session, const BuilderItems &items,
-                                 QWidget *window, QObject *parent)
-    : QObject(parent), m_rich(rich), m_session(session), m_window(window)
+BuilderCommands::BuilderCommands(const Places &places, const BuilderItems &items, QObject *parent)
+    : QObject(parent), m_places(places)
 {
-    for (QAction *item : {items.linkBuilder, items.linkButton})
-        connect(item, &QAction::triggered, this, &BuilderCommands::showLinkBuilder);
-    for (QAction *item : {items.fontBuilder, items.fontButton})
-        connect(item, &QAction::triggered, this, &BuilderCommands::showFontBuilder);
-    connect(items.pageBuilder, &QAction::triggered, this, &BuilderCommands::showPageBuilder);
+    const struct { QAction *item; Builder builder; } openers[] = {
+        {items.linkBuilder, Builder::Link},   {items.linkButton, Builder::Link},
+        {items.fontBuilder, Builder::Font},   {items.fontButton, Builder::Font},
+        {items.pageBuilder, Builder::Page},   {items.imageBuilder, Builder::Image},
+        {items.imageButton, Builder::Image},  {items.projectBuilder, Builder::Project},
+    };
+    for (const auto &opener : openers) {
+        if (opener.item)
+            connect(opener.item, &QAction::triggered, this, [this, b = opener.builder] { open(b); });
+    }
 }
 
 QString BuilderCommands::quote() const
@@ -26,22 +34,50 @@ QString BuilderCommands::quote() const
     return m_quote.isEmpty() ? QStringLiteral("\"") : m_quote;
 }
 
-void BuilderCommands::showLinkBuilder()
+void BuilderCommands::open(Builder builder)
 {
-    LinkBuilder dialog(m_rich, quote(), m_window);
-    dialog.exec();
+    if (m_places.beforeOpening)
+        m_places.beforeOpening();
+    QWidget *window = m_places.window;
+    switch (builder) {
+    case Builder::Link: {
+        LinkBuilder dialog(m_places.rich, quote(), window);
+        dialog.exec();
+        break;
+    }
+    case Builder::Font: {
+        FontMaker dialog(m_places.rich, quote(), window);
+        dialog.exec();
+        break;
+    }
+    case Builder::Page: {
+        PageWizard dialog(m_places.session, quote(), window);
+        dialog.exec();
+        break;
+    }
+    case Builder::Image: {
+        ImageBuilder dialog(m_places.rich, quote(), window);
+        dialog.exec();
+        break;
+    }
+    case Builder::Project: {
+        // It reads the store: what the pane shows goes there first.
+        m_places.projects->SaveProjectView();
+        ProjectBuilder dialog(m_places.projects, window);
+        dialog.exec();
+        break;
+    }
+    }
 }
 
-void BuilderCommands::showFontBuilder()
+void BuilderCommands::openLater(Builder builder)
 {
-    FontMaker dialog(m_rich, quote(), m_window);
-    dialog.exec();
+    QTimer::singleShot(50, this, [this, builder] { open(builder); });
 }
 
-void BuilderCommands::showPageBuilder()
+void BuilderCommands::openLaterFrom(QAction *item, Builder builder)
 {
-    PageWizard dialog(m_session, quote(), m_window);
-    dialog.exec();
+    connect(item, &QAction::triggered, this, [this, builder] { openLater(builder); });
 }
 
 } // namespace tw

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class QAction;
 class QWidget;
 
 namespace tw {
@@ -10,31 +13,43 @@ namespace tw {
 struct BuilderItems;
 class DocumentSession;
 class EditorControl;
+class ProjectView;
 
-// Opens the link builder, the font builder and the page builder from their menu items and tag
-// toolbar buttons; each is modal and writes into the editor itself.
+// Opens the builders: the Link, Font, Page and IMG Builders, which write into the editor
+// themselves, and the Project Builder, which works on the project pane's store. Each is modal.
 class BuilderCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    // `window` owns the dialogs.
-    BuilderCommands(EditorControl *rich, DocumentSession *session, const BuilderItems &items, QWidget *window,
-                    QObject *parent = nullptr);
+    enum class Builder { Link, Font, Page, Image, Project };
+
+    struct Places
+    {
+        EditorControl *rich = nullptr;
+        DocumentSession *session = nullptr;
+        ProjectView *projects = nullptr;
+        QWidget *window = nullptr; // owns the dialogs
+        // Runs before any builder shows (the window closes its tag popup).
+        std::function<void()> beforeOpening;
+    };
+
+    // Connects the Builders menu's items and the tag toolbar's buttons.
+    BuilderCommands(const Places &places, const BuilderItems &items, QObject *parent = nullptr);
 
     // The character put around attribute values (the double quote unless set otherwise).
     void setQuoteChar(const QString &quote) { m_quote = quote; }
 
-    void showLinkBuilder();
-    void showFontBuilder();
-    void showPageBuilder();
+    void open(Builder builder);
+    // Opens it once the event that asked for it has returned, so that a popup's or a button's own
+    // handling ends first; `item` opens it that way from now on.
+    void openLater(Builder builder);
+    void openLaterFrom(QAction *item, Builder builder);
 
 private:
     QString quote() const;
 
-    EditorControl *m_rich;
-    DocumentSession *m_session;
-    QWidget *m_window;
+    Places m_places;
     QString m_quote = QStringLiteral("\"");
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builderfiles.h"
+#include "buildermimes.h"
 #include "directorylister.h"
 #include "locationhistory.h"
 #include "projects/projecttree.h"
@@ -85,8 +86,8 @@ public:
     QMenu *prepareFolderPopup(ProjectNode *node);
     QMenu *prepareDragPopup(bool moves);
 
-    static constexpr char kFilesMime[] = "application/x-tagwright-builder-files";
-    static constexpr char kItemsMime[] = "application/x-tagwright-builder-items";
+    static constexpr const char *kFilesMime = kBuilderFilesMime;
+    static constexpr const char *kItemsMime = kBuilderItemsMime;
 
     void reject() override;
 
