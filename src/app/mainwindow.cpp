@@ -753,77 +753,102 @@ static QMouseEvent *asMouseEvent(QEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_tips && m_tips->isShown() && watched->isWidgetType()
-        && (watched == m_toolbar1 || static_cast<QWidget *>(watched)->parentWidget() == m_toolbar1)) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseMove:
-        case QEvent::HoverMove:
-        case QEvent::Enter:
-            m_tips->hide();
-            break;
-        default:
-            break;
-        }
-    }
-    if (watched == m_toolMover) {
-        if (event->type() == QEvent::Paint) {
-            QPainter p(m_toolMover);
-            const int w = m_toolMover->width(), h = m_toolMover->height(), m = w / 2;
-            const QPalette pal = m_toolMover->palette();
-            p.setPen(pal.color(QPalette::Light));
-            p.drawLine(1, 1, w - 1, 1);
-            p.drawLine(1, 1, 1, h - 1);
-            p.setPen(pal.color(QPalette::Dark));
-            p.drawLine(w - 1, 1, w - 1, h);
-            p.drawLine(1, h - 1, w - 1, h - 1);
-            p.drawLine(m, 1, m, h - 1);
-            p.setPen(pal.color(QPalette::Light));
-            p.drawLine(m + 1, 1, m + 1, h - 1);
-            return true;
-        }
-        QMouseEvent *me = asMouseEvent(event);
-        if (!me)
-            return QMainWindow::eventFilter(watched, event);
-        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-            m_draggingGrip = true;
-            m_gripX = me->globalPosition().toPoint().x();
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove && m_draggingGrip) {
-            const int x = me->globalPosition().toPoint().x();
-            const int d = PixelsToTwipsX(x - m_gripX);
-            m_gripX = x;
-            const int left = leftTwips(m_tagToolbarFrame) + d;
-            if (left > 300 && left < PixelsToTwipsX(m_central->width()) - 300)
-                setLeftTwips(m_tagToolbarFrame, left);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
-            m_draggingGrip = false;
-            return true;
-        }
-    }
-    if (watched == m_dirSizer) {
-        QMouseEvent *me = asMouseEvent(event);
-        if (!me)
-            return QMainWindow::eventFilter(watched, event);
-        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-            m_draggingSizer = true;
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove && m_draggingSizer) {
-            const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
-            m_projectView->resize(qBound(20, x, m_central->width() - 40), m_projectView->height());
-            layoutParts();
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_draggingSizer = false;
-            return true;
-        }
-    }
+    if (watched->isWidgetType()
+        && (watched == m_toolbar1 || static_cast<QWidget *>(watched)->parentWidget() == m_toolbar1))
+        pointerOverFileToolbar(event);
+    if (watched == m_toolMover && toolMoverEvent(event))
+        return true;
+    if (watched == m_dirSizer && paneSizerEvent(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::pointerOverFileToolbar(QEvent *event)
+{
+    // The tag popup does not stay over the file toolbar the pointer is using.
+    if (!m_tips || !m_tips->isShown())
+        return;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+        m_tips->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::paintToolMover()
+{
+    QPainter p(m_toolMover);
+    const int w = m_toolMover->width(), h = m_toolMover->height(), m = w / 2;
+    const QPalette pal = m_toolMover->palette();
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(1, 1, w - 1, 1);
+    p.drawLine(1, 1, 1, h - 1);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(w - 1, 1, w - 1, h);
+    p.drawLine(1, h - 1, w - 1, h - 1);
+    p.drawLine(m, 1, m, h - 1);
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(m + 1, 1, m + 1, h - 1);
+}
+
+bool MainWindow::toolMoverEvent(QEvent *event)
+{
+    // The grip at the tag toolbar's left end: drawn as a double bar, dragged to move the toolbar
+    // along its row.
+    if (event->type() == QEvent::Paint) {
+        paintToolMover();
+        return true;
+    }
+    QMouseEvent *me = asMouseEvent(event);
+    if (!me)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        m_draggingGrip = true;
+        m_gripX = me->globalPosition().toPoint().x();
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && m_draggingGrip) {
+        const int x = me->globalPosition().toPoint().x();
+        const int d = PixelsToTwipsX(x - m_gripX);
+        m_gripX = x;
+        const int left = leftTwips(m_tagToolbarFrame) + d;
+        if (left > 300 && left < PixelsToTwipsX(m_central->width()) - 300)
+            setLeftTwips(m_tagToolbarFrame, left);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton) {
+        m_draggingGrip = false;
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::paneSizerEvent(QEvent *event)
+{
+    // The bar between the project pane and the editor, dragged to size the pane.
+    QMouseEvent *me = asMouseEvent(event);
+    if (!me)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        m_draggingSizer = true;
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && m_draggingSizer) {
+        const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
+        m_projectView->resize(qBound(20, x, m_central->width() - 40), m_projectView->height());
+        layoutParts();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_draggingSizer = false;
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::createHelp()

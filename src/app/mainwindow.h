@@ -17,6 +17,10 @@ class QToolBar;
 
 namespace tw {
 
+namespace test {
+class WindowTest;
+}
+
 class BuilderCommands;
 class ColourCoder;
 class Document;
@@ -64,44 +68,18 @@ public:
     // `commandLineProblem` why a path that was given cannot be used (shown instead of opening it).
     void startUp(const QString &commandLine, const QString &commandLineProblem = QString());
 
-    const MainActions &actions() const { return m_actions; }
-    TagTips *tagTips() const { return m_tips; }
     EditorControl *rich() const { return m_rich; }
     DocumentSession *document() const { return m_doc; }
-    EditCommands *editCommands() const { return m_edit; }
-    Settings &settings() { return m_settings; }
-    AuthoringCommands *authoring() const { return m_authoring; }
     // Colours the document's text by kind (tags, comments, script blocks).
     void ReColor();
-    QString quoteChar() const { return m_quoteChar; }
 
     // Lays the parts out (on resize and after a part was shown or hidden).
     void layoutParts();
     void showStatus(const QString &text);
-    QString statusText() const;
-    // The options dialog on the page its opener chose, once the event that asked for it has
-    // returned: a popup's or a button's own handling ends first.
-    void deferOptions();
-    QString windowIniPath() const;
-    // Sets every action's enabled state from the document, the editor and the last search.
-    void updateActions();
-
-    BuilderCommands *builders() const { return m_builders; }
-    // The options dialog's page when it next opens (1 General to 5 File Types); the openers set it.
-    int optionsPage() const { return m_optionsPage; }
-    void setOptionsPage(int page) { m_optionsPage = page; }
-    // Shows the options dialog modally on page `optionsPage()`.
-    void showOptions();
 
     // What the options dialog changes in the window.
     void applySettings() override;
     void customTagsChanged() override;
-
-    // Shows the hints of a menu made after start-up on the status bar (menus of the window and its
-    // parts that exist by then are attached already).
-    void attachMenuHints(QMenu *menu);
-    // The help window, once the user opened it.
-    HelpWindow *helpWindow() const { return m_help; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -110,6 +88,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window tests' one fixture looks at the window's parts through the members below.
+    friend class test::WindowTest;
+
+    QString statusText() const;
+    QString windowIniPath() const;
+    // Sets every action's enabled state from the document, the editor and the last search.
+    void updateActions();
+    // The options dialog on the page its opener chose, once the event that asked for it has
+    // returned: a popup's or a button's own handling ends first.
+    void deferOptions();
+    // Shows the options dialog modally on page `m_optionsPage` (1 General to 5 File Types), which
+    // its openers set.
+    void showOptions();
+    // Shows the hints of a menu made after start-up on the status bar (menus of the window and its
+    // parts that exist by then are attached already).
+    void attachMenuHints(QMenu *menu);
+
     void createEditor();
     void createActions();
     void createMenus();
@@ -123,6 +118,11 @@ private:
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void runDeferred();
+    // What the event filter does for the parts it watches; true when the event was taken.
+    void pointerOverFileToolbar(QEvent *event);
+    bool toolMoverEvent(QEvent *event);
+    void paintToolMover();
+    bool paneSizerEvent(QEvent *event);
     void showOptionsOverThePopup();
     void measureStartUpWrap();
     void toggleToolbar();

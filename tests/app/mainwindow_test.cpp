@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, ShutdownRemembersTheOpenFileAndTheWindow)
     EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("fontname")), QStringLiteral("Courier New"));
     EXPECT_EQ(RegGetString(QStringLiteral("\\editor"), QStringLiteral("backcolor")), QStringLiteral("-2147483643"));
     startWindow();
-    IniFile ini(w->windowIniPath());
+    IniFile ini(windowIniPath());
     ASSERT_TRUE(ini.load());
     EXPECT_EQ(ini.value(QLatin1String(kPlacementSection), QStringLiteral("State")), QStringLiteral("0"));
     const QStringList pos = ini.value(QLatin1String(kPlacementSection), QStringLiteral("Pos")).split(QLatin1Char(','));

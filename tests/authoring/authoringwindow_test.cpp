@@ -146,7 +146,7 @@ TEST_F(AuthoringWindowTest, ColourDialogCommands)
     prompts.answerColour(QColor(255, 128, 0));
     action("mnuOtherFontColor")->trigger();
     EXPECT_EQ(marked(), QStringLiteral("a<FONT COLOR=\"#FF8000\">S</FONT>[]b"));
-    EXPECT_EQ(w->authoring()->lastColour(), QColor(255, 128, 0));
+    EXPECT_EQ(authoring()->lastColour(), QColor(255, 128, 0));
 
     setMarked(QStringLiteral("a[S]b"));
     prompts.answerColour(QColor(0, 0, 255));
@@ -193,7 +193,7 @@ TEST_F(AuthoringWindowTest, TagToolbar)
 TEST_F(AuthoringWindowTest, ClickOnTheTagToolbarClosesTheTagPopup)
 {
     w->show();
-    TagTips *tips = w->tagTips();
+    TagTips *tips = tagTips();
     ASSERT_TRUE(tips);
     tips->ShowTipAtCaret(QStringLiteral("<B>bold</B>"));
     ASSERT_TRUE(tips->isShown());
@@ -325,7 +325,7 @@ TEST_F(AuthoringWindowTest, ReColorColoursWithoutTouchingTextCaretOrDirty)
     EXPECT_EQ(rich->selStart(), 57);
     EXPECT_EQ(rich->selLength(), 0);
     EXPECT_EQ(rich->documentBytes(), page);
-    EXPECT_EQ(w->statusText(), QStringLiteral("Finished color formatting..."));
+    EXPECT_EQ(statusText(), QStringLiteral("Finished color formatting..."));
 
     const QString text = rich->text();
     auto at = [&](const char *needle, int offset = 0) { return styleAt(text.indexOf(QLatin1String(needle)) + offset); };

@@ -220,7 +220,7 @@ TEST_F(EditCommandsTest, RightButtonReleaseShowsTheEditMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     rich->setDocumentBytes("abc");
     rich->setSelection(0, 0);
-    QMenu *popup = w->editCommands()->editPopup();
+    QMenu *popup = editCommands()->editPopup();
     ASSERT_TRUE(popup);
     QTest::mousePress(rich->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_FALSE(popup->isVisible()) << "shown on release, not on press";
@@ -244,12 +244,12 @@ TEST_F(EditCommandsTest, WordWrapTogglesAndIsRemembered)
         EXPECT_TRUE(wrap->isChecked());
         EXPECT_LT(rich->rightMarginTwips(), EditorControl::kNoWrapMargin);
         EXPECT_NE(rich->wrapMode(), QsciScintilla::WrapNone);
-        EXPECT_TRUE(w->settings().wordWrap);
+        EXPECT_TRUE(settings().wordWrap);
         wrap->trigger();
         EXPECT_FALSE(wrap->isChecked());
         EXPECT_EQ(rich->rightMarginTwips(), EditorControl::kNoWrapMargin);
         EXPECT_EQ(rich->wrapMode(), QsciScintilla::WrapNone);
-        EXPECT_FALSE(w->settings().wordWrap);
+        EXPECT_FALSE(settings().wordWrap);
     }
 }
 
@@ -340,13 +340,13 @@ TEST_F(EditCommandsTest, InsertFileReplacesTheSelectionOrLeavesTheEditorAlone)
     const QString page = writeFile(QStringLiteral("part.htm"), "<hr>\r\n<p>caf\xc3\xa9</p>");
     rich->setLineBreak(EditorControl::LineBreak::CrLf);
     setMarked(QStringLiteral("a[XX]b"));
-    EXPECT_TRUE(w->editCommands()->insertFile(page));
+    EXPECT_TRUE(editCommands()->insertFile(page));
     EXPECT_EQ(marked(), QStringLiteral("a<hr>\r\n<p>caf\u00e9</p>[]b"));
 
     const QString binary = writeFile(QStringLiteral("bin.htm"), QByteArray("ab\x1a" "cd"));
     for (const QString &bad : {path(QStringLiteral("missing.htm")), binary, home()}) {
         setMarked(QStringLiteral("a[XX]b"));
-        EXPECT_FALSE(w->editCommands()->insertFile(bad)) << bad.toStdString();
+        EXPECT_FALSE(editCommands()->insertFile(bad)) << bad.toStdString();
         EXPECT_EQ(marked(), QStringLiteral("a[XX]b"));
     }
 }

@@ -193,7 +193,7 @@ TEST_F(TagTipsTest, ABuilderOpenedOverTheEditorHidesIt)
         modal->close();
     });
     poll.start();
-    w->authoring()->builders().fontBuilder->trigger();
+    authoring()->builders().fontBuilder->trigger();
     ASSERT_TRUE(builderSeen);
     EXPECT_TRUE(hiddenUnderBuilder);
 }
@@ -259,14 +259,14 @@ TEST_F(TagTipsTest, SelectingATagShowsItsSyntax)
     EXPECT_FALSE(shown());
 
     // Without "AutoCopy" a selection does nothing.
-    w->settings().autoCopy = false;
+    settings().autoCopy = false;
     rich->setSelection(2, 15);
     EXPECT_FALSE(shown());
 }
 
 TEST_F(TagTipsTest, WithoutTagHelpTypingShowsNothingButSelectionsStillDo)
 {
-    w->settings().tagHelp = false;
+    settings().tagHelp = false;
     type(QStringLiteral("<font"));
     EXPECT_FALSE(shown());
     rich->setSelection(0, 5);
@@ -275,7 +275,7 @@ TEST_F(TagTipsTest, WithoutTagHelpTypingShowsNothingButSelectionsStillDo)
 
 TEST_F(TagTipsTest, ClosesItselfAfterCloseTagSeconds)
 {
-    w->settings().closeTag = 1;
+    settings().closeTag = 1;
     type(QStringLiteral("<img"));
     ASSERT_TRUE(shown());
     QTest::qWait(500);

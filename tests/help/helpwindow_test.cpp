@@ -44,7 +44,7 @@ TEST_F(HelpTest, F1ShowsTheContentsAndSearchCannotBeChosen)
     EXPECT_EQ(action("mnuContents")->shortcut(), QKeySequence(Qt::Key_F1));
     ASSERT_TRUE(action("mnuContents")->isEnabled());
     action("mnuContents")->trigger();
-    HelpWindow *help = w->helpWindow();
+    HelpWindow *help = helpWindow();
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->browser()->documentTitle(), QStringLiteral("Contents"));
@@ -61,7 +61,7 @@ TEST_F(HelpTest, F1ShowsTheContentsAndSearchCannotBeChosen)
     ASSERT_TRUE(search);
     EXPECT_FALSE(search->isEnabled());
     setMarked(QStringLiteral("a[b]c"));
-    w->updateActions();
+    updateActions();
     emit menu("mnuHelp")->aboutToShow();
     EXPECT_FALSE(search->isEnabled());
 }
@@ -71,18 +71,18 @@ TEST_F(HelpTest, ClosingTheMainWindowClosesHelpEvenWhenTheCloseIsCancelled)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     action("mnuContents")->trigger();
-    ASSERT_TRUE(w->helpWindow()->isVisible());
+    ASSERT_TRUE(helpWindow()->isVisible());
     QTest::keyClicks(rich, QStringLiteral("changed"));
     ASSERT_TRUE(w->document()->isDirty());
     prompts.answerMessage(Prompts::Cancel); // save the changes? Cancel
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->helpWindow()->isVisible());
+    EXPECT_FALSE(helpWindow()->isVisible());
     EXPECT_EQ(prompts.asked.size(), 1);
 
     // Help is shown again on request.
     action("mnuContents")->trigger();
-    EXPECT_TRUE(w->helpWindow()->isVisible());
+    EXPECT_TRUE(helpWindow()->isVisible());
 }
 
 TEST_F(HelpTest, TheWhatThisButtonEntersWhatsThisMode)
@@ -120,8 +120,8 @@ TEST_F(HelpTest, EveryDialogControlAndToolbarButtonHasItsWhatsThisText)
         [&] { return new FindDialog(rich, &last, w.get()); },
         [&] { return new ReplaceDialog(rich, &last, w.get()); },
         [&] { return new GoToLine(rich, w.get()); },
-        [&] { return new PropSheet(&w->settings(), w.get(), 1, w.get()); },
-        [&] { return new Publisher({}, &w->settings(), w.get()); },
+        [&] { return new PropSheet(&settings(), w.get(), 1, w.get()); },
+        [&] { return new Publisher({}, &settings(), w.get()); },
         [&] { return new LinkBuilder(rich, QStringLiteral("\""), w.get()); },
         [&] { return new FontMaker(rich, QStringLiteral("\""), w.get()); },
         [&] { return new PageWizard(w->document(), QStringLiteral("\""), w.get()); },

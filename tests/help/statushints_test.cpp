@@ -18,7 +18,7 @@ namespace {
 class StatusHintsTest : public test::WindowTest
 {
 protected:
-    QString panel() const { return w->statusText(); }
+    QString panel() const { return statusText(); }
     // Highlights `item` in `menu` as the pointer or the arrow keys do, whatever its enabled state.
     void highlight(QMenu *menu, QAction *item)
     {
@@ -155,8 +155,8 @@ TEST_F(StatusHintsTest, TheProjectPanesPopupsAndLaterMenusShowHints)
     auto *later = new QMenu(w.get());
     later->addAction(action("mnuCopy"));
     QAction *own = later->addAction(QStringLiteral("Select &All"));
-    w->attachMenuHints(later);
-    w->attachMenuHints(later); // twice changes nothing
+    attachMenuHints(later);
+    attachMenuHints(later); // twice changes nothing
     highlight(later, own);
     EXPECT_EQ(panel(), QStringLiteral("Selects all the text in the editor..."));
     highlight(later, action("mnuCopy"));

@@ -379,7 +379,7 @@ TEST_F(ImageBuilderInWindow, MenuAndButtonOpenIt)
     ASSERT_TRUE(small.save(path(QStringLiteral("dot.bmp")), "bmp"));
     const QString before = QDir::currentPath();
     QDir::setCurrent(home()); // the builder starts in the current directory
-    const BuilderItems &b = w->authoring()->builders();
+    const BuilderItems &b = authoring()->builders();
     for (QAction *item : {b.imageBuilder, b.imageButton}) {
         setMarked("<P>[old]</P>");
         ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString();

@@ -42,7 +42,7 @@ class PropSheetTest : public test::WindowTest
 protected:
     std::unique_ptr<PropSheet> open(int page)
     {
-        return std::make_unique<PropSheet>(&w->settings(), w.get(), page, w.get());
+        return std::make_unique<PropSheet>(&settings(), w.get(), page, w.get());
     }
     template <typename T>
     static T *ctl(const std::unique_ptr<PropSheet> &d, const char *name)
@@ -80,28 +80,28 @@ TEST_F(PropSheetTest, OpenersChooseThePage)
 {
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("mnuDefineCustom")->trigger(); }), PropSheet::CustomTags);
     // The deferred command keeps the page the last opener chose; a click on a tab does not change it.
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); },
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { deferOptions(); },
                                    [](PropSheet *d) {
                                        d->findChild<QTabBar *>(QStringLiteral("TabStrip1"))->setCurrentIndex(1);
                                        d->reject();
                                    }),
               PropSheet::CustomTags);
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); }), PropSheet::CustomTags);
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { deferOptions(); }), PropSheet::CustomTags);
     // "&Options" closes the tag popup before the dialog shows.
-    w->tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
-    ASSERT_TRUE(w->tagTips()->isShown());
+    tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
+    ASSERT_TRUE(tagTips()->isShown());
     bool popupShownWithDialog = true;
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("mnuOptions")->trigger(); },
                                    [&](PropSheet *d) {
-                                       popupShownWithDialog = w->tagTips()->isShown();
+                                       popupShownWithDialog = tagTips()->isShown();
                                        d->reject();
                                    }),
               PropSheet::General);
     EXPECT_FALSE(popupShownWithDialog);
     EXPECT_EQ(pageOfDialogOpenedBy([this] { action("popUploadSettings")->trigger(); }), PropSheet::Publish);
-    EXPECT_EQ(w->optionsPage(), PropSheet::Publish);
-    w->setOptionsPage(0);
-    EXPECT_EQ(pageOfDialogOpenedBy([this] { w->deferOptions(); }), PropSheet::General);
+    EXPECT_EQ(optionsPage(), PropSheet::Publish);
+    setOptionsPage(0);
+    EXPECT_EQ(pageOfDialogOpenedBy([this] { deferOptions(); }), PropSheet::General);
 
     // The tab rule: exactly the selected tab's page is shown.
     auto d = open(PropSheet::FileTypes);
@@ -127,8 +127,8 @@ TEST_F(PropSheetTest, ApplyRunsTheShownPageOnlyAndCancelDiscardsTheRest)
     click(d, "cmdApply");
     EXPECT_TRUE(action("mnuWordWrap")->isChecked());
     EXPECT_LT(rich->rightMarginTwips(), EditorControl::kNoWrapMargin);
-    EXPECT_TRUE(w->settings().wordWrap);
-    EXPECT_TRUE(w->settings().bold);
+    EXPECT_TRUE(settings().wordWrap);
+    EXPECT_TRUE(settings().bold);
     EXPECT_TRUE(rich->font().bold());
 
     ctl<QCheckBox>(d, "Check2")->setChecked(true); // Italic, never applied
@@ -137,14 +137,14 @@ TEST_F(PropSheetTest, ApplyRunsTheShownPageOnlyAndCancelDiscardsTheRest)
     click(d, "cmdApply");
     EXPECT_TRUE(part("Status")->isHidden());
     EXPECT_FALSE(action("mnuStatusBar")->isChecked());
-    EXPECT_FALSE(w->settings().window.sVisible);
-    EXPECT_FALSE(w->settings().italic);
+    EXPECT_FALSE(settings().window.sVisible);
+    EXPECT_FALSE(settings().italic);
 
     ctl<QCheckBox>(d, "chkToolbar")->setChecked(false);
     ctl<QCheckBox>(d, "chkpView")->setChecked(false);
     click(d, "cmdCancel");
     EXPECT_EQ(d->result(), QDialog::Rejected);
-    EXPECT_FALSE(w->settings().italic);
+    EXPECT_FALSE(settings().italic);
     EXPECT_FALSE(rich->font().italic());
     EXPECT_FALSE(part("Toolbar")->isHidden());
     EXPECT_FALSE(part("project")->isHidden());
@@ -186,7 +186,7 @@ TEST_F(PropSheetTest, AppliedFontWrapAndBarsSurviveARestart)
 {
     QStringList families;
     for (const QString &f : QFontDatabase::families())
-        if (!QFontDatabase::isPrivateFamily(f) && f != w->settings().fontName)
+        if (!QFontDatabase::isPrivateFamily(f) && f != settings().fontName)
             families << f;
     ASSERT_FALSE(families.isEmpty());
     const QString family = families.last();
@@ -247,7 +247,7 @@ TEST_F(PropSheetTest, TemplateBox)
         box->setPlainText(QStringLiteral("never written"));
         click(d, "cmdOK");
         EXPECT_EQ(readFile(tws), QByteArray("<HTML>\r\n</HTML>\r\n"));
-        EXPECT_FALSE(w->settings().autoTagNew);
+        EXPECT_FALSE(settings().autoTagNew);
     }
     {
         auto d = open(PropSheet::General);
@@ -256,7 +256,7 @@ TEST_F(PropSheetTest, TemplateBox)
         ctl<QPlainTextEdit>(d, "Text1")->setPlainText(QStringLiteral("<P>caf\u00e9\n\n\n"));
         click(d, "cmdApply");
         EXPECT_EQ(readFile(tws), QByteArray("<P>caf\xe9\r\n"));
-        EXPECT_TRUE(w->settings().autoTagNew);
+        EXPECT_TRUE(settings().autoTagNew);
     }
     // A template that cannot be read opens the box empty, and stays as it was.
     for (const QByteArray &bad : {QByteArray("binary\x1a"), QByteArray()}) {
@@ -336,7 +336,7 @@ TEST_F(PropSheetTest, TemplateOnAFullDiskIsReportedOnce)
 
 TEST_F(PropSheetTest, EditorPageRules)
 {
-    Settings &s = w->settings();
+    Settings &s = settings();
     s.fontName = QStringLiteral("No Such Font Installed 123");
     s.fontSize = 80;   // outside 7-46
     s.closeTag = 100;  // above 60
@@ -392,12 +392,12 @@ TEST_F(PropSheetTest, EditorPageRules)
     ctl<QScrollBar>(again, "VScroll2")->triggerAction(QAbstractSlider::SliderSingleStepSub);
     click(again, "cmdApply");
     EXPECT_EQ(s.closeTag, 6);
-    w->tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
-    auto *closer = w->tagTips()->popup()->findChild<QTimer *>(QStringLiteral("Timer1"));
+    tagTips()->ShowTipAtCaret(QStringLiteral("<B>"));
+    auto *closer = tagTips()->popup()->findChild<QTimer *>(QStringLiteral("Timer1"));
     ASSERT_TRUE(closer);
     EXPECT_TRUE(closer->isActive());
     EXPECT_EQ(closer->interval(), 6000);
-    w->tagTips()->hide();
+    tagTips()->hide();
     // "Auto Close After" clear stores 0, whatever the seconds shown.
     ctl<QCheckBox>(again, "Check8")->setChecked(false);
     click(again, "cmdOK");
@@ -504,14 +504,14 @@ TEST_F(PropSheetTest, CustomTagsFileThatCannotBeWritten)
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("An error occured while trying to create the custom tags file!"));
     EXPECT_EQ(prompts.asked.last().caption, QStringLiteral("Error!"));
     // The other pages applied, and the dialog closed as usual.
-    EXPECT_EQ(w->settings().associations, QStringLiteral(".txt"));
+    EXPECT_EQ(settings().associations, QStringLiteral(".txt"));
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("ct.dat"))).isDir());
 }
 
 TEST_F(PropSheetTest, FileTypesPage)
 {
-    w->settings().associations = QStringLiteral(".css .js");
+    settings().associations = QStringLiteral(".css .js");
     auto d = open(PropSheet::FileTypes);
     auto *text = ctl<QLineEdit>(d, "Text2");
     auto *add = ctl<QPushButton>(d, "Command5");
@@ -561,7 +561,7 @@ TEST_F(PropSheetTest, FileTypesPage)
     list->setCurrentRow(0);
     click(d, "Command4");
     click(d, "cmdApply");
-    EXPECT_EQ(w->settings().associations, QStringLiteral(".js .txt"));
+    EXPECT_EQ(settings().associations, QStringLiteral(".js .txt"));
     text->setText(QString(300, QLatin1Char('x')));
     add->click();
     // Enter in the box adds, and does not close the dialog.
@@ -572,7 +572,7 @@ TEST_F(PropSheetTest, FileTypesPage)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(entries().constLast(), QStringLiteral(".htm"));
     click(d, "cmdCancel");
-    EXPECT_EQ(w->settings().associations, QStringLiteral(".js .txt"));
+    EXPECT_EQ(settings().associations, QStringLiteral(".js .txt"));
 }
 
 // Publish page without the secret service: in a child process whose session bus leads nowhere.
@@ -592,7 +592,7 @@ TEST_F(PropSheetTest, PublishPageWithoutSecretService)
     // Nothing changed on the next opening: nothing to warn about.
     open(PropSheet::Publish)->ok();
     EXPECT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(w->settings().password, QStringLiteral("clear-text-never-77")); // for this run
+    EXPECT_EQ(settings().password, QStringLiteral("clear-text-never-77")); // for this run
     ASSERT_TRUE(w->close());
     QDirIterator it(home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -650,7 +650,7 @@ TEST_F(PropSheetTest, ANewHostOrUserTakesThePasswordWithItInTheKeyring)
 TEST_F(PropSheetTest, PublishPage)
 {
     const QString host = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".example.net");
-    Settings &s = w->settings();
+    Settings &s = settings();
     {
         auto d = open(PropSheet::Publish);
         EXPECT_EQ(ctl<QLineEdit>(d, "txtPassword")->echoMode(), QLineEdit::Password);
@@ -720,7 +720,7 @@ TEST_F(PropSheetTest, PublishPage)
         click(d, "cmdApply");
         EXPECT_EQ(prompts.lastMessage(),
                   QStringLiteral("The remote directory can not hold line breaks or other control characters."));
-        EXPECT_EQ(w->settings().alternateDirectory, QStringLiteral("www\nDELE index.html")); // unchanged
+        EXPECT_EQ(settings().alternateDirectory, QStringLiteral("www\nDELE index.html")); // unchanged
         ctl<QLineEdit>(d, "txtAltDir")->setText(QStringLiteral("../"));
         click(d, "cmdApply");
         ASSERT_TRUE(w->close());
@@ -737,7 +737,7 @@ TEST_F(PropSheetTest, PublishPage)
     EXPECT_EQ(ctl<QLineEdit>(d, "txtAltDir")->text(), QStringLiteral("public_html"));
     EXPECT_FALSE(ctl<QLineEdit>(d, "txtAltDir")->isEnabled());
     click(d, "cmdApply");
-    EXPECT_EQ(w->settings().alternateDirectory, QStringLiteral("public_html"));
+    EXPECT_EQ(settings().alternateDirectory, QStringLiteral("public_html"));
     PasswordStore::remove(PasswordStore::account(QStringLiteral("webmaster"), host));
 }
 

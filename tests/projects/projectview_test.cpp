@@ -6,6 +6,7 @@
 #include "projects/projectview.h"
 #include "util/textcodec.h"
 
+#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -66,7 +67,7 @@ protected:
     {
         QTest::mouseClick(view->viewport(), button, {}, at(key));
     }
-    QString status() const { return w->statusText(); }
+    QString status() const { return statusText(); }
     // The labels the pane shows under a node (the top level without one).
     QStringList itemTexts(const char *key = nullptr) const
     {
@@ -107,7 +108,7 @@ TEST_F(Pane, PopupsByNodeKind)
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpenAssociated"));
     // The menu is measured again for its new bold item, so nothing is cut off (the New arrow).
     EXPECT_GT(view->preparePopup(n("new1notes.txt"))->sizeHint().width(), narrower);
-    w->settings().associations = QStringLiteral(".css .txt");
+    settings().associations = QStringLiteral(".css .txt");
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->defaultAction(), item("popOpen"));
     EXPECT_EQ(view->preparePopup(n("new1notes.txt"))->objectName(), QStringLiteral("popHTML"));
 
@@ -340,16 +341,16 @@ TEST_F(Pane, UploadFilesAsksForTheServerFirstThenOpensThePublisherOnTheFolder)
     QTimer::singleShot(200, [&] {
         auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_TRUE(sheet);
-        shownPage = w->optionsPage();
+        shownPage = optionsPage();
         sheet->reject();
     });
     QTest::qWait(400);
     EXPECT_EQ(shownPage, 3);
 
     // With them: the publisher window, not modal, listing the folder's files.
-    w->settings().host = QStringLiteral("127.0.0.1");
-    w->settings().userId = QStringLiteral("web");
-    w->settings().password = QStringLiteral("secret");
+    settings().host = QStringLiteral("127.0.0.1");
+    settings().userId = QStringLiteral("web");
+    settings().password = QStringLiteral("secret");
     item("popUpload")->trigger();
     const QList<QWidget *> publishers = w->findChildren<QWidget *>(QStringLiteral("publisher"));
     ASSERT_EQ(publishers.size(), 1);
@@ -499,7 +500,7 @@ TEST_F(PaneStart, ABrokenStoreIsReportedAndKeptBeforeItIsOverwritten)
         EXPECT_EQ(view->model()->rowCount(), 3); // Recent Files, Mine, Removed
         // The copy is kept at once, and the status bar says so while the window is there to read.
         EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
-        EXPECT_TRUE(w.statusText().contains(QLatin1String("projects.dat.bak"))) << w.statusText().toStdString();
+        EXPECT_TRUE(w.findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage().contains(QLatin1String("projects.dat.bak"))) << w.findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage().toStdString();
         w.close();
     }
     EXPECT_EQ(readFile(path(QStringLiteral("projects.dat.bak"))), broken);
@@ -532,7 +533,7 @@ TEST_F(PaneStart, AStoreThatCannotBeKeptIsNotOverwritten)
     {
         MainWindow w;
         w.startUp(QString());
-        EXPECT_TRUE(w.statusText().contains(QLatin1String("could not be copied"))) << w.statusText().toStdString();
+        EXPECT_TRUE(w.findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage().contains(QLatin1String("could not be copied"))) << w.findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage().toStdString();
         w.close();
     }
     ASSERT_EQ(prompts.asked.size(), 2);

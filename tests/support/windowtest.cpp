@@ -36,6 +36,19 @@ void WindowTest::TearDown()
     TempHome::TearDown();
 }
 
+Settings &WindowTest::settings() const { return w->m_settings; }
+TagTips *WindowTest::tagTips() const { return w->m_tips; }
+EditCommands *WindowTest::editCommands() const { return w->m_edit; }
+AuthoringCommands *WindowTest::authoring() const { return w->m_authoring; }
+HelpWindow *WindowTest::helpWindow() const { return w->m_help; }
+QString WindowTest::statusText() const { return w->statusText(); }
+QString WindowTest::windowIniPath() const { return w->windowIniPath(); }
+int WindowTest::optionsPage() const { return w->m_optionsPage; }
+void WindowTest::setOptionsPage(int page) { w->m_optionsPage = page; }
+void WindowTest::deferOptions() { w->deferOptions(); }
+void WindowTest::updateActions() { w->updateActions(); }
+void WindowTest::attachMenuHints(QMenu *menu) { w->attachMenuHints(menu); }
+
 QAction *WindowTest::action(const char *name) const
 {
     return w->findChild<QAction *>(QLatin1String(name));

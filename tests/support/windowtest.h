@@ -8,8 +8,13 @@
 #include <memory>
 
 namespace tw {
+class AuthoringCommands;
+class EditCommands;
 class EditorControl;
+class HelpWindow;
 class MainWindow;
+class TagTips;
+struct Settings;
 }
 
 class QWidget;
@@ -40,6 +45,20 @@ protected:
     void setMarked(const QString &marked);
     // The editor's text with its selection marked.
     QString marked() const;
+
+    // The window's parts and state that its public surface does not offer.
+    Settings &settings() const;
+    TagTips *tagTips() const;
+    EditCommands *editCommands() const;
+    AuthoringCommands *authoring() const;
+    HelpWindow *helpWindow() const; // once the user opened it
+    QString statusText() const;
+    QString windowIniPath() const;
+    int optionsPage() const;
+    void setOptionsPage(int page);
+    void deferOptions();
+    void updateActions();
+    void attachMenuHints(QMenu *menu);
 
     std::unique_ptr<MainWindow> w;
     EditorControl *rich = nullptr;

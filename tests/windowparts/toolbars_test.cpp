@@ -99,12 +99,12 @@ TEST_F(ToolbarsTest, MouseOnTheFileToolbarHidesTheTagPopup)
     auto *cut = toolbar1()->widgetForAction(action("tbCut"));
     for (QWidget *target : {static_cast<QWidget *>(toolbar1()), cut}) {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseMove}) {
-            w->tagTips()->ShowTipAtCaret(QStringLiteral("<B>...</B>"));
-            ASSERT_TRUE(w->tagTips()->isShown());
+            tagTips()->ShowTipAtCaret(QStringLiteral("<B>...</B>"));
+            ASSERT_TRUE(tagTips()->isShown());
             sendMouse(target, type, target->mapToGlobal(QPoint(3, 3)).x());
             if (type == QEvent::MouseButtonPress)
                 sendMouse(target, QEvent::MouseButtonRelease, target->mapToGlobal(QPoint(3, 3)).x());
-            EXPECT_FALSE(w->tagTips()->isShown()) << target->metaObject()->className() << " " << type;
+            EXPECT_FALSE(tagTips()->isShown()) << target->metaObject()->className() << " " << type;
         }
     }
 }
@@ -195,7 +195,7 @@ TEST_F(ToolbarsTest, EditPopupHoldsTheMainMenusThemselves)
     auto *popup = w->findChild<QMenu *>(QStringLiteral("editPopup"));
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->parent(), w.get());
-    EXPECT_EQ(w->editCommands()->editPopup(), popup);
+    EXPECT_EQ(editCommands()->editPopup(), popup);
     const QList<QAction *> items = popup->actions();
     ASSERT_EQ(items.size(), 3);
     QStringList captions;
