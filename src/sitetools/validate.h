@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sitefinding.h"
+
+#include <QList>
+#include <QString>
+
+// Markup checking of pages with the linked HTML library. Every call has a parser of its own, so
+// pages may be checked on several threads at once.
+namespace tw::Validate {
+
+// libtidy's errors and warnings for one page's text (as the editor holds it), line and column as
+// tidy reports them; the page is never changed. `file` goes into each finding.
+QList<SiteFinding> Text(const QString &file, const QString &pageText);
+// The same for a file on disk, read with the program's text reading (util/textcodec.h: BOMs, UTF-16,
+// 8-bit as documents are decoded); an unreadable or binary file gives one finding saying so.
+QList<SiteFinding> File(const QString &path);
+// Tidy's cleaned text of the page (for the "Tidy Page" command), or an empty string with `error` set.
+QString Tidied(const QString &pageText, QString *error = nullptr);
+
+} // namespace tw::Validate
