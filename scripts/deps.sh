@@ -3,7 +3,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ make pkg-config
 qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-image-formats-plugins libqt6svg6 qtkeychain-qt6-dev
-libcurl4-openssl-dev libssl-dev libgl-dev libgtest-dev googletest
+libcurl4-openssl-dev libssl-dev libgl-dev libgtest-dev googletest libtidy-dev
 xvfb xauth xdotool imagemagick fonts-dejavu-core twm openbox
 dbus dbus-x11 gnome-keyring
 python3 python3-pyftpdlib python3-openssl openssl highlight time
@@ -11,7 +11,7 @@ python3-asyncssh openssh-client vsftpd openssh-server
 clang libclang-rt-14-dev
 desktop-file-utils appstream dpkg-dev groff-base"
 # `deps.sh bench`: also the peers the benchmarks measure the program beside.
-[ "${1:-}" = bench ] && PACKAGES="$PACKAGES geany sed"
+[ "${1:-}" = bench ] && PACKAGES="$PACKAGES geany sed tidy"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

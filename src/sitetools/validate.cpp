@@ -4,6 +4,7 @@
 #include "util/utility.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <tidy/tidy.h>
@@ -127,8 +128,8 @@ public:
         tidyOptSetInt(m_doc, TidyShowErrors, INT_MAX);
         tidyOptSetInt(m_doc, TidyWrapLen, 0);
         tidyOptSetBool(m_doc, TidyMark, no);
-        // Columns in characters, a tab counting one as in the editor; tabs stay tabs.
-        tidyOptSetInt(m_doc, TidyTabSize, 1);
+        // Tabs stay tabs, in the tidied text and in the columns, where each counts one as in the
+        // editor (otherwise the library counts to the next multiple of eight).
         tidyOptSetBool(m_doc, TidyKeepTabs, yes);
     }
     ~Parser() { tidyRelease(m_doc); }
@@ -204,6 +205,10 @@ void toEditorColumns(const QString &text, QList<SiteFinding> &findings)
 // else as 8-bit text; besides, UTF-16 and UTF-32 by their byte-order marks.
 bool readPage(const QString &path, QString *text, QString *problem)
 {
+    if (!QFileInfo::exists(path)) {
+        *problem = QStringLiteral("The file does not exist.");
+        return false;
+    }
     QFile file;
     QString why;
     if (!OpenRegularFile(&file, path, &why)) {
