@@ -83,22 +83,26 @@ Bool TIDY_CALL collectMessage(TidyMessage message)
     default:
         return no; // information, accessibility and configuration notes are left out
     }
+    const bool error = severity == SiteFinding::Severity::Error;
+    const bool listed = report->findings.size() < kMaxFindings;
     // Called from C: nothing may be thrown from here.
     try {
-        SiteFinding f = finding(report->file, qMax(0, tidyGetMessageLine(message)),
-                                qMax(0, tidyGetMessageColumn(message)), oneLine(tidyGetMessageDefault(message)),
-                                severity);
-        if (severity == SiteFinding::Severity::Error && !report->hasError) {
-            report->firstError = f;
-            report->hasError = true;
-        }
-        if (report->findings.size() < kMaxFindings) {
-            report->findings.append(std::move(f));
-            return no;
+        if (listed || (error && !report->hasError)) {
+            SiteFinding f = finding(report->file, qMax(0, tidyGetMessageLine(message)),
+                                    qMax(0, tidyGetMessageColumn(message)), oneLine(tidyGetMessageDefault(message)),
+                                    severity);
+            if (error && !report->hasError) {
+                report->firstError = f;
+                report->hasError = true;
+            }
+            if (listed) {
+                report->findings.append(std::move(f));
+                return no;
+            }
         }
     } catch (const std::bad_alloc &) {
     }
-    if (severity == SiteFinding::Severity::Error)
+    if (error)
         ++report->moreErrors;
     else
         ++report->moreWarnings;
