@@ -9,8 +9,11 @@
 // pages may be checked on several threads at once.
 namespace tw::Validate {
 
-// libtidy's errors and warnings for one page's text (as the editor holds it), line and column as
-// tidy reports them; the page is never changed. `file` goes into each finding.
+// libtidy's errors and warnings for one page's text (as the editor holds it), at the line and column
+// tidy reports them, the column counted as the editor counts it (a tab as one, UTF-16 code units as
+// in QString); the page is never changed. `file` goes into each finding. Past 10,000 findings the
+// rest are counted in one closing finding (an error if any of them is); a page of more than 256 MB
+// of UTF-8 gives one error saying it is too large.
 QList<SiteFinding> Text(const QString &file, const QString &pageText);
 // The same for a file on disk, read with the program's text reading (util/textcodec.h: BOMs, UTF-16,
 // 8-bit as documents are decoded); an unreadable or binary file gives one finding saying so.
