@@ -219,6 +219,9 @@ TEST_F(ValidateFile, UnreadableFilesGiveOneFinding)
 {
     QDir().mkpath(path(QStringLiteral("folder.htm")));
     const QString binary = writeFile(QStringLiteral("binary.htm"), QByteArray("<p>x\x1a</p>"));
+    // Larger than the parser is given, without taking the space: a sparse file.
+    const QString huge = writeFile(QStringLiteral("huge.htm"), QByteArray("<p>"));
+    ASSERT_TRUE(QFile::resize(huge, 257 * 1024 * 1024));
     test::Fifo fifo(path(QStringLiteral("pipe.htm")));
     ASSERT_TRUE(fifo.isMade());
     struct Case
@@ -231,6 +234,7 @@ TEST_F(ValidateFile, UnreadableFilesGiveOneFinding)
         {path(QStringLiteral("folder.htm")), "The file cannot be read: The path names a folder, not a file."},
         {path(QStringLiteral("pipe.htm")), "The file cannot be read: The path names a device or a pipe, not a file."},
         {binary, "The file contains binary data."},
+        {huge, "The page is too large to check (more than 256 MB)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
