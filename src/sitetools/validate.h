@@ -15,8 +15,9 @@ namespace tw::Validate {
 // rest are counted in one closing finding (an error if any of them is); a page of more than 256 MB
 // of UTF-8 gives one error saying it is too large.
 QList<SiteFinding> Text(const QString &file, const QString &pageText);
-// The same for a file on disk, read with the program's text reading (util/textcodec.h: BOMs, UTF-16,
-// 8-bit as documents are decoded); an unreadable or binary file gives one finding saying so.
+// The same for a file on disk, decoded as documents are (util/textcodec.h: UTF-8 with or without its
+// byte-order mark, anything else 8-bit) and besides as UTF-16 or UTF-32 by their byte-order marks; a
+// missing, unreadable or binary file gives one finding saying so.
 QList<SiteFinding> File(const QString &path);
 // Tidy's cleaned text of the page (for the "Tidy Page" command), or an empty string with `error` set.
 QString Tidied(const QString &pageText, QString *error = nullptr);
