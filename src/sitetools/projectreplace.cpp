@@ -4,14 +4,17 @@
 #include "util/textcodec.h"
 #include "util/utility.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringMatcher>
+#include <QThread>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace tw::ProjectReplace {
 
@@ -19,6 +22,7 @@ namespace {
 
 constexpr qsizetype kBinaryProbe = 8 * 1024;
 constexpr qsizetype kContextReach = 160; // characters of a long line kept on each side of a match
+constexpr int kSavingThreads = 8;
 
 enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, EightBit };
 
@@ -31,9 +35,13 @@ struct Decoded
     qsizetype prefix = 0;
 };
 
+// Tells a changed file from the one searched: two 64-bit hashes with different seeds (no defence
+// against a file made to collide, which nothing here needs).
 QByteArray digestOf(QByteArrayView bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    const size_t h[2] = {qHashBits(bytes.data(), size_t(bytes.size()), 0x9E3779B9u),
+                         qHashBits(bytes.data(), size_t(bytes.size()), 0x85EBCA6Bu)};
+    return QByteArray(reinterpret_cast<const char *>(h), sizeof h);
 }
 
 QByteArray textDigest(const QString &text)
@@ -263,24 +271,34 @@ bool isLineBreak(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-// Line, column and context of each match, in one walk over the text.
+// Line, column and context of each match, in one walk over the text's line breaks.
 void placeHits(const QString &file, const QString &text, const QList<std::pair<qsizetype, qsizetype>> &matches,
                QList<Hit> *hits)
 {
-    qsizetype pos = 0, lineStart = 0;
+    const QStringView view(text);
+    const auto nextOf = [&](char16_t c, qsizetype from) {
+        const qsizetype i = view.indexOf(QChar(c), from);
+        return i < 0 ? text.size() : i;
+    };
+    qsizetype lf = nextOf(u'\n', 0), cr = nextOf(u'\r', 0), lineStart = 0;
     int line = 1;
+    hits->reserve(hits->size() + matches.size());
     for (const auto &[start, length] : matches) {
-        for (; pos < start; ++pos) {
-            const QChar c = text.at(pos);
-            if (c == u'\n' || (c == u'\r' && (pos + 1 == text.size() || text.at(pos + 1) != u'\n'))) {
-                ++line;
-                lineStart = pos + 1;
+        // A line ends at LF, at CR LF (counted at its LF) and at a CR on its own.
+        while (qMin(lf, cr) < start) {
+            if (lf < cr) {
+                lineStart = lf + 1;
+                lf = nextOf(u'\n', lineStart);
+            } else {
+                if (cr + 1 >= text.size() || text.at(cr + 1) != u'\n')
+                    lineStart = cr + 1, ++line;
+                cr = nextOf(u'\r', cr + 1);
+                continue;
             }
+            ++line;
         }
-        qsizetype lineEnd = start;
         const qsizetype reachEnd = qMin(text.size(), start + length + kContextReach);
-        while (lineEnd < reachEnd && !isLineBreak(text.at(lineEnd)))
-            ++lineEnd;
+        const qsizetype lineEnd = qMin(reachEnd, qMax(start, qMin(lf, cr)));
         const qsizetype from = qMax(lineStart, start - kContextReach);
         hits->append(Hit{file, line, int(start - lineStart + 1), start, length, text.mid(from, lineEnd - from)});
     }
@@ -355,6 +373,171 @@ QList<UndoEntry> undoRecord;
 const QString kChangedOnDisk = QStringLiteral("changed on disk since the search");
 const QString kChangedInEditor = QStringLiteral("changed in the editor since the search");
 
+
+// Runs work(0) .. work(count - 1) on up to `threads` threads, the caller's among them, and calls
+// tick(number done) on the caller's thread as they finish. Once `cancel` is set no more start.
+void inParallel(qsizetype count, int threads, const std::atomic_bool *cancel,
+                const std::function<void(qsizetype)> &work, const std::function<void(qsizetype)> &tick)
+{
+    std::atomic<qsizetype> next{0}, done{0};
+    auto run = [&](bool caller) {
+        for (qsizetype i; (i = next.fetch_add(1)) < count;) {
+            if (cancel && cancel->load())
+                return;
+            work(i);
+            const qsizetype d = done.fetch_add(1) + 1;
+            if (caller && tick)
+                tick(d);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const qsizetype extra = qMin<qsizetype>(qMax(threads, 1) - 1, count - 1);
+    for (qsizetype t = 0; t < extra; ++t)
+        helpers.emplace_back(run, false);
+    run(true);
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+// One file of a search: what the caller gives, and what the search found.
+struct FileSearch
+{
+    QString file;
+    std::optional<QString> open;
+    bool done = false;
+    QString skipped;
+    FileStamp stamp;
+    QList<Hit> hits;
+};
+
+void searchFile(const Matcher &matcher, const std::atomic_bool *cancel, FileSearch *job)
+{
+    QByteArray bytes;
+    Decoded d;
+    if (job->open) {
+        d.text = *job->open;
+        job->stamp.fromEditor = true;
+    } else {
+        if (readFile(job->file, &bytes, &job->stamp, &job->skipped))
+            d = decode(bytes, &job->skipped);
+        if (!job->skipped.isEmpty()) {
+            job->done = true;
+            return;
+        }
+    }
+    QList<std::pair<qsizetype, qsizetype>> matches;
+    if (!matcher.forEach(d.text, cancel, [&](qsizetype s, qsizetype l) { matches.append({s, l}); }))
+        return;
+    job->done = true;
+    if (matches.isEmpty())
+        return;
+    job->stamp.digest = job->stamp.fromEditor ? textDigest(d.text) : digestOf(bytes);
+    placeHits(job->file, d.text, matches, &job->hits);
+}
+
+// One file of a replace: its hits and what the caller said of it; then the outcome.
+struct FileReplace
+{
+    QString file;
+    QList<const Hit *> hits;
+    FileStamp stamp;
+    bool known = false;       // searched
+    bool toEditor = false;
+    bool checkEditor = false; // `open` holds what the editor has now
+    std::optional<QString> open;
+    QString skipped;
+    QString newText;          // for the editor
+    UndoEntry undo;
+};
+
+void replaceInFile(const Matcher &matcher, const QString &replacement, FileReplace *job)
+{
+    const auto skip = [&](const QString &reason) { job->skipped = reason; };
+    if (!matcher.error().isEmpty())
+        return skip(matcher.error());
+    if (!job->known)
+        return skip(QStringLiteral("not part of the search"));
+    const FileStamp &stamp = job->stamp;
+    if (stamp.fromEditor && !job->toEditor)
+        return skip(QStringLiteral("searched in the editor, no longer open there"));
+
+    // The text as it was searched, and the bytes behind it when it came from the disk.
+    QByteArray bytes;
+    Decoded d;
+    if (stamp.fromEditor) {
+        if (!job->open || textDigest(*job->open) != stamp.digest)
+            return skip(kChangedInEditor);
+        d.text = *job->open;
+    } else {
+        FileStamp now;
+        QString reason;
+        if (!readFile(job->file, &bytes, &now, &reason))
+            return skip(reason);
+        if (now.size != stamp.size || now.modified != stamp.modified || digestOf(bytes) != stamp.digest)
+            return skip(kChangedOnDisk);
+        d = decode(bytes, &reason);
+        if (job->checkEditor && (!job->open || *job->open != d.text))
+            return skip(kChangedInEditor);
+    }
+
+    QList<const Hit *> &fileHits = job->hits;
+    std::stable_sort(fileHits.begin(), fileHits.end(), [](const Hit *a, const Hit *b) { return a->start < b->start; });
+
+    // The new text as pieces: kept text and replacements, one after the other.
+    QList<std::pair<qsizetype, qsizetype>> kept; // (start, end) of the text kept before each replacement
+    QStringList replacements;
+    qsizetype at = 0;
+    for (const Hit *h : std::as_const(fileHits)) {
+        if (h->start < at)
+            continue; // overlaps the one before
+        const std::optional<QString> r = matcher.replacementAt(d.text, h->start, h->length, replacement);
+        if (!r)
+            return skip(QStringLiteral("the text found is no longer there"));
+        kept.append({at, h->start});
+        replacements.append(*r);
+        at = h->start + h->length;
+    }
+
+    if (job->toEditor) {
+        QString &text = job->newText;
+        text.reserve(d.text.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            text += QStringView(d.text).sliced(kept[i].first, kept[i].second - kept[i].first);
+            text += replacements[i];
+        }
+        text += QStringView(d.text).sliced(at);
+        return;
+    }
+
+    // Bytes outside the replaced text are copied from the file as they are.
+    ByteMap map(bytes, d);
+    QList<QByteArray> encoded(replacements.size());
+    QList<QByteArrayView> parts;
+    parts.reserve(2 * replacements.size() + 1);
+    qsizetype byteAt = 0;
+    for (qsizetype i = 0; i < replacements.size(); ++i) {
+        const qsizetype keptEnd = map.byteOf(kept[i].second);
+        parts.append(QByteArrayView(bytes).sliced(byteAt, keptEnd - byteAt));
+        if (!encodeFor(d.encoding, replacements[i], &encoded[i]))
+            return skip(QStringLiteral("the replacement has characters this file's encoding cannot hold"));
+        parts.append(encoded[i]);
+        byteAt = map.byteOf(i + 1 < kept.size() ? kept[i + 1].first : at);
+    }
+    parts.append(QByteArrayView(bytes).sliced(byteAt));
+
+    QByteArray newBytes;
+    qsizetype newSize = 0;
+    for (QByteArrayView p : std::as_const(parts))
+        newSize += p.size();
+    newBytes.reserve(newSize);
+    for (QByteArrayView p : std::as_const(parts))
+        newBytes.append(p);
+    QString error;
+    if (!SaveFileContents(job->file, {newBytes}, &error))
+        return skip(QStringLiteral("not written: ") + error);
+    job->undo = {job->file, bytes, digestOf(newBytes)};
+}
+
 } // namespace
 
 SearchResult Search(const QStringList &files, const Options &options, const std::atomic_bool *cancel,
@@ -366,46 +549,41 @@ SearchResult Search(const QStringList &files, const Options &options, const std:
     if (!result.error.isEmpty())
         return result;
 
+    // Each file once; editors are asked here, on the caller's thread.
+    QList<FileSearch> jobs;
     QSet<QString> seen;
-    QList<std::pair<qsizetype, qsizetype>> matches;
-    const int total = int(files.size());
-    for (int i = 0; i < total; ++i) {
-        if (cancel && cancel->load()) {
-            result.cancelled = true;
-            break;
-        }
-        if (progress)
-            progress(i, total);
-        const QString &file = files.at(i);
+    for (const QString &file : files) {
         if (seen.contains(file))
             continue;
         seen.insert(file);
+        FileSearch job;
+        job.file = file;
+        job.open = openText ? openText(file) : std::nullopt;
+        jobs.append(std::move(job));
+    }
 
-        FileStamp stamp;
-        QByteArray bytes;
-        Decoded d;
-        if (std::optional<QString> open = openText ? openText(file) : std::nullopt) {
-            d.text = std::move(*open);
-            stamp.fromEditor = true;
-        } else {
-            QString reason;
-            if (readFile(file, &bytes, &stamp, &reason))
-                d = decode(bytes, &reason);
-            if (!reason.isEmpty()) {
-                result.skipped.append({file, reason});
-                continue;
-            }
-        }
-        matches.clear();
-        if (!matcher.forEach(d.text, cancel, [&](qsizetype s, qsizetype l) { matches.append({s, l}); })) {
-            result.cancelled = true;
-            break;
-        }
-        if (matches.isEmpty())
+    const int total = int(files.size());
+    inParallel(jobs.size(), QThread::idealThreadCount(), cancel,
+                                  [&](qsizetype i) { searchFile(matcher, cancel, &jobs[i]); },
+                                  [&](qsizetype done) {
+                                      if (progress)
+                                          progress(int(done * total / qMax<qsizetype>(1, jobs.size())), total);
+                                  });
+    result.cancelled = std::any_of(jobs.cbegin(), jobs.cend(), [](const FileSearch &j) { return !j.done; });
+    qsizetype hitCount = 0;
+    for (const FileSearch &job : std::as_const(jobs))
+        hitCount += job.hits.size();
+    result.hits.reserve(hitCount);
+    for (FileSearch &job : jobs) {
+        if (!job.done)
             continue;
-        stamp.digest = stamp.fromEditor ? textDigest(d.text) : digestOf(bytes);
-        result.files.insert(file, stamp);
-        placeHits(file, d.text, matches, &result.hits);
+        if (!job.skipped.isEmpty())
+            result.skipped.append({job.file, job.skipped});
+        if (job.hits.isEmpty())
+            continue;
+        result.files.insert(job.file, job.stamp);
+        for (Hit &h : job.hits)
+            result.hits.append(std::move(h));
     }
     if (progress && !result.cancelled)
         progress(total, total);
@@ -417,139 +595,46 @@ ReplaceResult Replace(const SearchResult &search, const QList<Hit> &hits, const 
                       const std::function<void(const QString &, const QString &)> &editorText,
                       const OpenText &openText)
 {
-    ReplaceResult result;
-    QList<UndoEntry> undo;
     const Matcher matcher(options);
 
-    // The hits of each file, in the order the files first appear.
-    QStringList order;
-    QHash<QString, QList<const Hit *>> byFile;
+    // The hits of each file, in the order the files first appear; editors are asked here.
+    QList<FileReplace> jobs;
+    QHash<QString, qsizetype> index;
     for (const Hit &h : hits) {
-        auto it = byFile.find(h.file);
-        if (it == byFile.end()) {
-            order.append(h.file);
-            it = byFile.insert(h.file, {});
+        auto it = index.find(h.file);
+        if (it == index.end()) {
+            FileReplace job;
+            job.file = h.file;
+            job.stamp = search.files.value(h.file);
+            job.known = search.files.contains(h.file);
+            job.toEditor = inEditor && inEditor(h.file);
+            job.checkEditor = job.toEditor && bool(openText);
+            if (job.checkEditor)
+                job.open = openText(h.file);
+            it = index.insert(h.file, jobs.size());
+            jobs.append(std::move(job));
         }
-        it->append(&h);
+        jobs[*it].hits.append(&h);
     }
 
-    for (const QString &file : std::as_const(order)) {
-        const auto skip = [&](const QString &reason) { result.skipped.append({file, reason}); };
-        if (!matcher.error().isEmpty()) {
-            skip(matcher.error());
-            continue;
-        }
-        const auto stampIt = search.files.constFind(file);
-        if (stampIt == search.files.constEnd()) {
-            skip(QStringLiteral("not part of the search"));
-            continue;
-        }
-        const FileStamp &stamp = *stampIt;
-        const bool toEditor = inEditor && inEditor(file);
-        if (stamp.fromEditor && !toEditor) {
-            skip(QStringLiteral("searched in the editor, no longer open there"));
-            continue;
-        }
+    // Saves wait on the disk more than on the processor, so several run at once.
+    inParallel(jobs.size(), kSavingThreads, nullptr,
+               [&](qsizetype i) { replaceInFile(matcher, replacement, &jobs[i]); }, {});
 
-        // The text as it was searched, and the bytes behind it when it came from the disk.
-        QByteArray bytes;
-        Decoded d;
-        const std::optional<QString> open = toEditor && openText ? openText(file) : std::nullopt;
-        if (stamp.fromEditor) {
-            if (!open || textDigest(*open) != stamp.digest) {
-                skip(kChangedInEditor);
-                continue;
-            }
-            d.text = *open;
-        } else {
-            FileStamp now;
-            QString reason;
-            if (!readFile(file, &bytes, &now, &reason)) {
-                skip(reason);
-                continue;
-            }
-            if (now.size != stamp.size || now.modified != stamp.modified || digestOf(bytes) != stamp.digest) {
-                skip(kChangedOnDisk);
-                continue;
-            }
-            d = decode(bytes, &reason);
-            if (toEditor && ((open && *open != d.text) || (!open && openText))) {
-                skip(kChangedInEditor);
-                continue;
-            }
-        }
-
-        QList<const Hit *> fileHits = byFile.value(file);
-        std::stable_sort(fileHits.begin(), fileHits.end(), [](const Hit *a, const Hit *b) { return a->start < b->start; });
-
-        // The new text as pieces: kept text and replacements, one after the other.
-        QList<std::pair<qsizetype, qsizetype>> kept; // (start, end) of the text kept before each replacement
-        QStringList replacements;
-        qsizetype at = 0;
-        bool gone = false;
-        for (const Hit *h : std::as_const(fileHits)) {
-            if (h->start < at)
-                continue; // overlaps the one before
-            const std::optional<QString> r = matcher.replacementAt(d.text, h->start, h->length, replacement);
-            if (!r) {
-                gone = true;
-                break;
-            }
-            kept.append({at, h->start});
-            replacements.append(*r);
-            at = h->start + h->length;
-        }
-        if (gone) {
-            skip(QStringLiteral("the text found is no longer there"));
-            continue;
-        }
-
-        if (toEditor) {
-            QString text;
-            text.reserve(d.text.size());
-            for (qsizetype i = 0; i < kept.size(); ++i) {
-                text += QStringView(d.text).sliced(kept[i].first, kept[i].second - kept[i].first);
-                text += replacements[i];
-            }
-            text += QStringView(d.text).sliced(at);
+    ReplaceResult result;
+    QList<UndoEntry> undo;
+    for (FileReplace &job : jobs) {
+        if (!job.skipped.isEmpty()) {
+            result.skipped.append({job.file, job.skipped});
+        } else if (job.toEditor) {
             if (editorText)
-                editorText(file, text);
-            result.toEditor.append(file);
-            continue;
+                editorText(job.file, job.newText);
+            result.toEditor.append(job.file);
+        } else {
+            result.changed.append(job.file);
+            undo.append(std::move(job.undo));
         }
-
-        // Bytes outside the replaced text are copied from the file as they are.
-        ByteMap map(bytes, d);
-        QList<QByteArray> encoded(replacements.size());
-        QList<QByteArrayView> parts;
-        parts.reserve(2 * replacements.size() + 1);
-        qsizetype byteAt = 0;
-        bool unencodable = false;
-        for (qsizetype i = 0; i < replacements.size() && !unencodable; ++i) {
-            const qsizetype keptEnd = map.byteOf(kept[i].second);
-            parts.append(QByteArrayView(bytes).sliced(byteAt, keptEnd - byteAt));
-            unencodable = !encodeFor(d.encoding, replacements[i], &encoded[i]);
-            parts.append(encoded[i]);
-            byteAt = map.byteOf(i + 1 < kept.size() ? kept[i + 1].first : at);
-        }
-        if (unencodable) {
-            skip(QStringLiteral("the replacement has characters this file's encoding cannot hold"));
-            continue;
-        }
-        parts.append(QByteArrayView(bytes).sliced(byteAt));
-
-        QString error;
-        if (!SaveFileContents(file, parts, &error)) {
-            skip(QStringLiteral("not written: ") + error);
-            continue;
-        }
-        QCryptographicHash newDigest(QCryptographicHash::Sha1);
-        for (QByteArrayView p : std::as_const(parts))
-            newDigest.addData(p);
-        undo.append({file, bytes, newDigest.result()});
-        result.changed.append(file);
     }
-
     QMutexLocker lock(&undoMutex);
     undoRecord = std::move(undo);
     return result;

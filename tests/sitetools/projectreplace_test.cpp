@@ -287,19 +287,22 @@ TEST_F(ProjectReplaceTest, OpenFilesChangeInTheEditor)
 TEST_F(ProjectReplaceTest, SearchStopsWhenCancelled)
 {
     QStringList files;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 200; ++i)
         files << writeFile(u"f%1.htm"_qs.arg(i), "foo");
     std::atomic_bool cancel{false};
     int lastDone = -1;
     const PR::SearchResult s = PR::Search(files, plain(u"foo"_qs), &cancel, [&](int done, int total) {
-        EXPECT_EQ(total, 50);
+        EXPECT_EQ(total, 200);
+        EXPECT_GE(done, lastDone);
         lastDone = done;
-        if (done == 10)
+        if (done >= 10)
             cancel = true;
     });
     EXPECT_TRUE(s.cancelled);
-    EXPECT_EQ(lastDone, 10);
-    EXPECT_EQ(s.hits.size(), 11);
+    EXPECT_LT(lastDone, 200);
+    EXPECT_GE(s.hits.size(), 10);
+    EXPECT_LT(s.hits.size(), 200);
+    EXPECT_EQ(s.files.size(), s.hits.size());
 }
 
 } // namespace
