@@ -3,6 +3,7 @@
 #include "benchsupport.h"
 
 #include "sitetools/projectreplace.h"
+#include "util/filesave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ int main(int argc, char **argv)
     options.wholeWord = true;
     const QString replacement = QStringLiteral("Passage");
 
-    QList<double> oursTimes, sedTimes;
+    QList<double> oursTimes, sedTimes, writerTimes;
     qsizetype hits = 0;
     for (int round = 0; round < kRounds; ++round) {
         const QStringList files = freshCopies(page, ours);
@@ -81,8 +82,22 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "sed failed: %s\n", p.readAllStandardError().constData());
         });
 
+        // The checked writer alone, rewriting the same files with the same bytes: the floor of ours.
+        const QByteArray replaced = [&] {
+            QFile f(sedFiles.value(0));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const QStringList again = freshCopies(page, theirs);
+        writerTimes << bench::seconds([&] {
+            QString error;
+            for (const QString &f : again)
+                if (!SaveFileContents(f, {QByteArrayView(replaced)}, &error))
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(f), qPrintable(error));
+        });
+
         // Both must have written the same bytes.
-        QFile a(QDir(ours).filePath(QStringLiteral("page7.htm"))), b(QDir(theirs).filePath(QStringLiteral("page7.htm")));
+        QFile a(QDir(ours).filePath(QStringLiteral("page7.htm")));
+        QFile b(QDir(theirs).filePath(QStringLiteral("page7.htm")));
         if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
             std::fprintf(stderr, "the replaced pages differ from sed's\n");
     }
@@ -91,5 +106,7 @@ int main(int argc, char **argv)
                 kFiles * kFileBytes / 1048576.0, (long long)hits, kRounds);
     bench::compare("Search + Replace of a word in 1,000 files / 50 MB", median(oursTimes), "s",
                    "sed -i over the same files", median(sedTimes), "<= 1.5x");
+    bench::compare("The checked writer alone over the same 1,000 files", median(writerTimes), "s",
+                   "sed -i over the same files", median(sedTimes));
     return 0;
 }
