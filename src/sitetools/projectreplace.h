@@ -67,7 +67,9 @@ using OpenText = std::function<std::optional<QString>(const QString &file)>;
 // excepted), unreadable ones and anything but regular files are skipped and listed. Files are
 // read as the editor reads them (UTF-8, with or without a byte-order mark, else 8-bit text), and
 // UTF-16 with a byte-order mark. A file `openText` answers for is searched in that text instead
-// of its bytes on disk. `progress` receives (files done, files in all).
+// of its bytes on disk. `progress` receives (files done, files in all). A regular expression's
+// empty matches are no hits. Files are read on several threads; every callback runs on the
+// caller's thread.
 SearchResult Search(const QStringList &files, const Options &options, const std::atomic_bool *cancel = nullptr,
                     const std::function<void(int, int)> &progress = {}, const OpenText &openText = {});
 
@@ -86,7 +88,8 @@ struct ReplaceResult
 // answers true are not written: their new text goes to `editorText(file, newText)`. Their text is
 // the one `openText` answers now, which must be the one searched; without `openText` only a file
 // searched on disk and unchanged there can be handed over.
-// Starts a new record for UndoLast, dropping the one before.
+// Files are written on several threads; the callbacks run on the caller's thread. Starts a new
+// record for UndoLast, dropping the one before.
 ReplaceResult Replace(const SearchResult &search, const QList<Hit> &hits, const QString &replacement,
                       const Options &options, const std::function<bool(const QString &)> &inEditor = {},
                       const std::function<void(const QString &, const QString &)> &editorText = {},
