@@ -248,6 +248,24 @@ bool ProjectStore::LoadProjects(ProjectTree &tree)
     return true;
 }
 
+ProjectNode *LoadStoredProject(ProjectTree &tree, const QString &project, QString *problem)
+{
+    ProjectStore store;
+    QString error;
+    if (!store.read(&error)) {
+        *problem = QStringLiteral("the project store could not be read: ") + error;
+        return nullptr;
+    }
+    CreateSpecialFolders(tree);
+    store.LoadProjectView(tree);
+    for (ProjectNode *top : tree.topLevel()) {
+        if (top->text == project && top->kind == ProjectNodeKind::Folder)
+            return top;
+    }
+    *problem = QStringLiteral("there is no project \"%1\"").arg(project);
+    return nullptr;
+}
+
 void ProjectStore::SaveProjectView(const ProjectTree &tree)
 {
     const auto writeFolder = [&](ProjectNode *folder, const QString &section) {

@@ -63,6 +63,10 @@ private:
     bool m_unreadable = false;
 };
 
+// Reads the store into `tree` and gives the top-level project folder whose text is `project`;
+// nullptr, with `problem` saying why, when the store cannot be read or holds no such project.
+ProjectNode *LoadStoredProject(ProjectTree &tree, const QString &project, QString *problem);
+
 // The leading decimal number of a text (optional blanks and sign); 0 when there is none. Saturates.
 qint64 LeadingNumber(const QString &text);
 

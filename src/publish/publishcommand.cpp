@@ -34,29 +34,18 @@ namespace {
 // project or its Publish folder is missing.
 bool publishEntries(const QString &project, QStringList *paths, QString *problem)
 {
-    ProjectStore store;
-    QString error;
-    if (!store.read(&error)) {
-        *problem = QStringLiteral("the project store could not be read: ") + error;
-        return false;
-    }
     ProjectTree tree;
-    CreateSpecialFolders(tree);
-    store.LoadProjectView(tree);
-    for (ProjectNode *top : tree.topLevel()) {
-        if (top->text != project || top->kind != ProjectNodeKind::Folder)
-            continue;
-        for (ProjectNode *child : top->children) {
-            if (child->kind != ProjectNodeKind::Publish)
-                continue;
-            for (ProjectNode *entry : child->children)
-                *paths << (entry->isFile() ? entry->tag : QString());
-            return true;
-        }
-        *problem = QStringLiteral("the project \"%1\" has no Publish folder").arg(project);
+    const ProjectNode *top = LoadStoredProject(tree, project, problem);
+    if (!top)
         return false;
+    for (ProjectNode *child : top->children) {
+        if (child->kind != ProjectNodeKind::Publish)
+            continue;
+        for (ProjectNode *entry : child->children)
+            *paths << (entry->isFile() ? entry->tag : QString());
+        return true;
     }
-    *problem = QStringLiteral("there is no project \"%1\"").arg(project);
+    *problem = QStringLiteral("the project \"%1\" has no Publish folder").arg(project);
     return false;
 }
 
