@@ -30,6 +30,15 @@ QString join(const QString &dir, const QString &name)
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
+// `rel` joined to the folder `dir`, without "." and ".." segments or a trailing '/'.
+QString cleanJoin(const QString &dir, const QString &rel)
+{
+    const QString joined = join(dir, rel);
+    const bool plain = !rel.startsWith(QLatin1Char('.')) && !rel.contains(QLatin1String("/."))
+        && !rel.contains(QLatin1String("//")) && !rel.endsWith(QLatin1Char('/'));
+    return plain ? joined : QDir::cleanPath(joined);
+}
+
 QStringView fileNameOf(QStringView path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -71,26 +80,35 @@ struct Listing {
     QHash<QString, QString> folded; // case-folded name -> a real name
 };
 
-// Where a reference leads on the disk.
+// Where a path leads on the disk.
 struct Target {
     bool exists = false;
     bool isFolder = false;
     bool caseDiffers = false;
-    QString path;     // the real path
-    QString written;  // the reference's path with the real letter case
+    bool linked = false;  // some other page refers to it
+    QString path;         // the real path
 };
 
+// The files on the disk as a web server sees them: names match with their letter case. Each
+// folder is listed once and each path looked up once.
 class Disk
 {
 public:
-    // `relPath` is decoded, '/'-separated, relative to `startDir` (a leading '/' already dropped).
-    const Target &resolve(const QString &startDir, const QString &relPath, bool rooted)
+    // A folder known to exist under this name (a page's own folder), so nothing above it is listed.
+    void knownFolder(const QString &dir)
     {
-        const QString key = startDir + QChar(0) + relPath;
-        auto it = m_targets.constFind(key);
-        if (it != m_targets.constEnd())
+        if (!m_targets.contains(dir))
+            m_targets.insert(dir, Target{true, true, false, false, dir});
+    }
+
+    // `absPath` is clean: absolute, '/'-separated, no "." or ".." segments, no trailing '/'.
+    Target &resolve(const QString &absPath)
+    {
+        auto it = m_targets.find(absPath);
+        if (it != m_targets.end())
             return *it;
-        return *m_targets.insert(key, walk(startDir, relPath, rooted));
+        const Target t = lookUp(absPath);
+        return *m_targets.insert(absPath, t);
     }
 
 private:
@@ -115,46 +133,37 @@ private:
         return *m_dirs.insert(dir, l);
     }
 
-    Target walk(const QString &startDir, const QString &relPath, bool rooted)
+    Target lookUp(const QString &absPath)
     {
-        Target t;
-        QString cur = startDir;
-        QStringList written;
-        bool isFolder = true;
-        const QStringList parts = relPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (const QString &part : parts) {
-            if (part == QLatin1String(".")) {
-                written << part;
-                continue;
-            }
-            if (part == QLatin1String("..")) {
-                cur = dirOf(cur);
-                written << part;
-                isFolder = true;
-                continue;
-            }
-            const Listing &l = listing(cur);
-            if (!l.ok)
-                return t;
-            QString real = part;
-            if (!l.names.contains(part)) {
-                auto f = l.folded.constFind(part.toCaseFolded());
-                if (f == l.folded.constEnd())
-                    return t;
-                real = *f;
-                t.caseDiffers = true;
-            }
-            isFolder = l.folders.contains(real);
-            cur = join(cur, real);
-            written << real;
-        }
-        if (relPath.endsWith(QLatin1Char('/')) && !isFolder)
+        if (absPath == QLatin1String("/") || absPath.isEmpty())
+            return Target{true, true, false, false, QStringLiteral("/")};
+        const QString parentPath = dirOf(absPath);
+        const QString name = absPath.mid(parentPath.size() == 1 ? 1 : parentPath.size() + 1);
+        const Target parent = resolve(parentPath); // a copy: the table may grow below
+        if (!parent.exists || !parent.isFolder || name == QLatin1String(".."))
             return Target();
-        t.exists = true;
-        t.isFolder = isFolder;
-        t.path = cur;
-        t.written = (rooted ? QStringLiteral("/") : QString()) + written.join(QLatin1Char('/'))
-                    + (relPath.endsWith(QLatin1Char('/')) && !written.isEmpty() ? QStringLiteral("/") : QString());
+        Target t = parent;
+        t.linked = false;
+        const Listing &l = listing(parent.path);
+        if (!l.ok) {
+            // A folder that may be passed but not listed: the name only as written.
+            const QFileInfo fi(join(parent.path, name));
+            if (!fi.exists())
+                return Target();
+            t.isFolder = fi.isDir();
+            t.path = fi.filePath();
+            return t;
+        }
+        QString real = name;
+        if (!l.names.contains(name)) {
+            const auto f = l.folded.constFind(name.toCaseFolded());
+            if (f == l.folded.constEnd())
+                return Target();
+            real = *f;
+            t.caseDiffers = true;
+        }
+        t.isFolder = l.folders.contains(real);
+        t.path = join(parent.path, real);
         return t;
     }
 
@@ -181,11 +190,17 @@ struct Parts {
 Parts split(const QString &reference)
 {
     Parts p;
-    QString t = References::DecodeEntities(reference).trimmed();
-    t.remove(QLatin1Char('\t'));
-    t.remove(QLatin1Char('\n'));
-    t.remove(QLatin1Char('\r'));
-    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString t = reference;
+    const bool plain = std::none_of(reference.cbegin(), reference.cend(), [](QChar c) {
+        return c == u'&' || c == u'\\' || c.unicode() <= ' ';
+    });
+    if (!plain) {
+        t = References::DecodeEntities(reference).trimmed();
+        t.remove(QLatin1Char('\t'));
+        t.remove(QLatin1Char('\n'));
+        t.remove(QLatin1Char('\r'));
+        t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c == u':' && i > 0) {
@@ -307,6 +322,7 @@ private:
         page.references = std::move(scan.references);
         page.anchors = std::move(scan.anchors);
         page.read = true;
+        m_disk.knownFolder(dirOf(page.path));
     }
 
     // The anchors of a page the site does not list, read once.
@@ -404,16 +420,21 @@ private:
                 rel = p.path;
             }
 
-            const Target &t = m_disk.resolve(startDir, rel, rooted);
-            if (!t.exists) {
+            const QString absPath = cleanJoin(startDir, rel);
+            Target &t = m_disk.resolve(absPath);
+            if (!t.exists || (rel.endsWith(QLatin1Char('/')) && !t.isFolder)) {
                 add(page.path, r.line, r.column, r.text, QStringLiteral("file not found"), SiteFinding::Severity::Error);
                 continue;
             }
-            if (t.path != page.path)
+            if (!t.linked && t.path != page.path) {
+                t.linked = true;
                 m_linked.insert(t.path);
+            }
             if (t.caseDiffers) {
+                const QString written = rooted ? QLatin1Char('/') + QDir(startDir).relativeFilePath(t.path)
+                                               : QDir(startDir).relativeFilePath(t.path);
                 add(page.path, r.line, r.column, r.text,
-                    QStringLiteral("exists only as \"%1\" (letter case differs)").arg(t.written), SiteFinding::Severity::Error);
+                    QStringLiteral("exists only as \"%1\" (letter case differs)").arg(written), SiteFinding::Severity::Error);
             } else if (pageInPublish && !t.isFolder && !m_publish.contains(t.path)) {
                 add(page.path, r.line, r.column, r.text,
                     QStringLiteral("not in the Publish folder: it will be missing on the server"),
