@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     double read = 1e9;
     double check = 1e9;
     qsizetype findings = 0;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         read = qMin(read, bench::seconds([&] {
             qint64 total = 0;
             for (const QString &name : site.files) {

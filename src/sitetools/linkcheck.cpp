@@ -76,18 +76,25 @@ QString commonFolder(const QStringList &paths)
 struct Listing {
     bool ok = false;
     QSet<QString> names;
-    QSet<QString> folders;
     QHash<QString, QString> folded; // case-folded name -> a real name
 };
 
 // Where a path leads on the disk.
 struct Target {
     bool exists = false;
-    bool isFolder = false;
+    signed char folder = -1; // 1 a folder, 0 not, -1 not asked yet
     bool caseDiffers = false;
     bool linked = false;  // some other page refers to it
+    signed char published = -1; // in the Publish folder: 1, 0, or -1 not asked yet
     QString path;         // the real path
 };
+
+bool isFolder(Target &t)
+{
+    if (t.folder < 0)
+        t.folder = QFileInfo(t.path).isDir() ? 1 : 0;
+    return t.folder == 1;
+}
 
 // The files on the disk as a web server sees them: names match with their letter case. Each
 // folder is listed once and each path looked up once.
@@ -98,7 +105,7 @@ public:
     void knownFolder(const QString &dir)
     {
         if (!m_targets.contains(dir))
-            m_targets.insert(dir, Target{true, true, false, false, dir});
+            m_targets.insert(dir, Target{true, 1, false, false, -1, dir});
     }
 
     // `absPath` is clean: absolute, '/'-separated, no "." or ".." segments, no trailing '/'.
@@ -125,8 +132,6 @@ private:
                 di.next();
                 const QString name = di.fileName();
                 l.names.insert(name);
-                if (di.fileInfo().isDir())
-                    l.folders.insert(name);
                 l.folded.insert(name.toCaseFolded(), name);
             }
         }
@@ -136,21 +141,23 @@ private:
     Target lookUp(const QString &absPath)
     {
         if (absPath == QLatin1String("/") || absPath.isEmpty())
-            return Target{true, true, false, false, QStringLiteral("/")};
+            return Target{true, 1, false, false, -1, QStringLiteral("/")};
         const QString parentPath = dirOf(absPath);
         const QString name = absPath.mid(parentPath.size() == 1 ? 1 : parentPath.size() + 1);
         const Target parent = resolve(parentPath); // a copy: the table may grow below
-        if (!parent.exists || !parent.isFolder || name == QLatin1String(".."))
+        if (!parent.exists || parent.folder == 0 || name == QLatin1String(".."))
             return Target();
         Target t = parent;
         t.linked = false;
+        t.folder = -1;
+        t.published = -1;
         const Listing &l = listing(parent.path);
         if (!l.ok) {
             // A folder that may be passed but not listed: the name only as written.
             const QFileInfo fi(join(parent.path, name));
             if (!fi.exists())
                 return Target();
-            t.isFolder = fi.isDir();
+            t.folder = fi.isDir() ? 1 : 0;
             t.path = fi.filePath();
             return t;
         }
@@ -162,7 +169,6 @@ private:
             real = *f;
             t.caseDiffers = true;
         }
-        t.isFolder = l.folders.contains(real);
         t.path = join(parent.path, real);
         return t;
     }
@@ -187,42 +193,49 @@ struct Parts {
     bool hasFragment = false;
 };
 
+QString percentDecoded(QStringView text)
+{
+    return text.contains(u'%') ? QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8())) : text.toString();
+}
+
 Parts split(const QString &reference)
 {
     Parts p;
-    QString t = reference;
+    QString cleaned;
+    QStringView t(reference);
     const bool plain = std::none_of(reference.cbegin(), reference.cend(), [](QChar c) {
         return c == u'&' || c == u'\\' || c.unicode() <= ' ';
     });
     if (!plain) {
-        t = References::DecodeEntities(reference).trimmed();
-        t.remove(QLatin1Char('\t'));
-        t.remove(QLatin1Char('\n'));
-        t.remove(QLatin1Char('\r'));
-        t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        cleaned = References::DecodeEntities(reference).trimmed();
+        cleaned.remove(QLatin1Char('\t'));
+        cleaned.remove(QLatin1Char('\n'));
+        cleaned.remove(QLatin1Char('\r'));
+        cleaned.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        t = cleaned;
     }
     for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t[i];
+        const char16_t c = t[i].unicode();
         if (c == u':' && i > 0) {
-            p.scheme = t.left(i).toLower();
+            p.scheme = t.left(i).toString().toLower();
             t = t.mid(i + 1);
             break;
         }
-        const bool schemeChar = c.isLetter() && c.unicode() < 128
-            || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool schemeChar = letter || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
         if (!schemeChar)
             break;
     }
-    const qsizetype hash = t.indexOf(QLatin1Char('#'));
+    const qsizetype hash = t.indexOf(u'#');
     if (hash >= 0) {
         p.hasFragment = true;
-        p.fragment = QString::fromUtf8(QByteArray::fromPercentEncoding(t.mid(hash + 1).toUtf8()));
-        t.truncate(hash);
+        p.fragment = percentDecoded(t.mid(hash + 1));
+        t = t.left(hash);
     }
-    const qsizetype query = t.indexOf(QLatin1Char('?'));
+    const qsizetype query = t.indexOf(u'?');
     if (query >= 0)
-        t.truncate(query);
-    p.path = t.contains(QLatin1Char('%')) ? QString::fromUtf8(QByteArray::fromPercentEncoding(t.toUtf8())) : t;
+        t = t.left(query);
+    p.path = percentDecoded(t);
     return p;
 }
 
@@ -422,7 +435,7 @@ private:
 
             const QString absPath = cleanJoin(startDir, rel);
             Target &t = m_disk.resolve(absPath);
-            if (!t.exists || (rel.endsWith(QLatin1Char('/')) && !t.isFolder)) {
+            if (!t.exists || (rel.endsWith(QLatin1Char('/')) && !isFolder(t))) {
                 add(page.path, r.line, r.column, r.text, QStringLiteral("file not found"), SiteFinding::Severity::Error);
                 continue;
             }
@@ -435,21 +448,30 @@ private:
                                                : QDir(startDir).relativeFilePath(t.path);
                 add(page.path, r.line, r.column, r.text,
                     QStringLiteral("exists only as \"%1\" (letter case differs)").arg(written), SiteFinding::Severity::Error);
-            } else if (pageInPublish && !t.isFolder && !m_publish.contains(t.path)) {
+            } else if (pageInPublish && !isPublished(t) && !isFolder(t)) {
                 add(page.path, r.line, r.column, r.text,
                     QStringLiteral("not in the Publish folder: it will be missing on the server"),
                     SiteFinding::Severity::Warning);
             }
-            if (p.hasFragment && !t.isFolder && isPage(t.path))
+            if (p.hasFragment && isPage(t.path))
                 checkFragment(page, r, t.path, p.fragment);
         }
+    }
+
+    bool isPublished(Target &t) const
+    {
+        if (t.published < 0)
+            t.published = m_publish.contains(t.path) ? 1 : 0;
+        return t.published == 1;
     }
 
     QList<SiteFinding> sorted()
     {
         std::stable_sort(m_findings.begin(), m_findings.end(), [](const SiteFinding &a, const SiteFinding &b) {
-            if (const int c = a.file.compare(b.file))
-                return c < 0;
+            if (a.file.constData() != b.file.constData()) {
+                if (const int c = a.file.compare(b.file))
+                    return c < 0;
+            }
             if (a.line != b.line)
                 return a.line < b.line;
             return a.column < b.column;

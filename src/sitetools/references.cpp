@@ -17,6 +17,21 @@ bool isNameChar(QChar c)
         || u == '_' || u == '.';
 }
 
+// ASCII letters in either case against a lower-case name.
+bool isName(QStringView text, QStringView lowerName)
+{
+    if (text.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char16_t c = text[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != lowerName[i].unicode())
+            return false;
+    }
+    return true;
+}
+
 bool isLetter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -68,7 +83,7 @@ public:
             i = m_text.indexOf(QLatin1Char('<'), i);
             if (i < 0)
                 return;
-            if (startsWith(i, u"<!--")) {
+            if (i + 3 < m_n && m_d[i + 1] == u'!' && m_d[i + 2] == u'-' && m_d[i + 3] == u'-') {
                 const qsizetype end = m_text.indexOf(QLatin1String("-->"), i + 4);
                 i = end < 0 ? m_n : end + 3;
             } else if (i + 1 < m_n && (m_d[i + 1] == u'!' || m_d[i + 1] == u'?' || m_d[i + 1] == u'/')) {
@@ -83,11 +98,6 @@ public:
     }
 
 private:
-    bool startsWith(qsizetype i, QStringView s) const
-    {
-        return QStringView(m_d + i, m_n - i).startsWith(s, Qt::CaseInsensitive);
-    }
-
     void add(qsizetype offset, qsizetype length, bool inBase)
     {
         Reference r{QString(m_d + offset, length), 0, 0, inBase};
@@ -103,9 +113,9 @@ private:
         while (i < m_n && isNameChar(m_d[i]))
             ++i;
         const QStringView name(m_d + nameStart, i - nameStart);
-        const bool isBase = name.compare(u"base", Qt::CaseInsensitive) == 0;
-        const bool isScript = name.compare(u"script", Qt::CaseInsensitive) == 0;
-        const bool isStyle = name.compare(u"style", Qt::CaseInsensitive) == 0;
+        const bool isBase = isName(name, u"base");
+        const bool isScript = isName(name, u"script");
+        const bool isStyle = isName(name, u"style");
 
         while (i < m_n) {
             while (i < m_n && (isSpace(m_d[i]) || m_d[i] == u'/'))
@@ -166,7 +176,7 @@ private:
 
     void attribute(QStringView attr, qsizetype start, qsizetype end, bool inBase)
     {
-        auto is = [&](const char16_t *s) { return attr.compare(s, Qt::CaseInsensitive) == 0; };
+        auto is = [&](QStringView name) { return isName(attr, name); };
         if (is(u"href") || is(u"src") || is(u"background") || is(u"action")) {
             add(start, end - start, inBase && is(u"href"));
         } else if (is(u"srcset")) {
