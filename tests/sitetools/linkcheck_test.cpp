@@ -20,7 +20,8 @@ const char *severityName(Severity s)
 
 struct SiteCase {
     const char *what;
-    QList<QPair<QString, QByteArray>> files;  // relative name and bytes; "->target" makes a symbolic link
+    QList<QPair<QString, QByteArray>> files;  // relative name and bytes ("$SITE" is the site's folder);
+                                              // "->target" makes a symbolic link
     QStringList publish;                      // relative names of the Publish folder's files
     QStringList expected;                     // "file:line: severity: message"
 };
@@ -47,7 +48,7 @@ protected:
                 QDir().mkpath(QFileInfo(p).absolutePath());
                 QFile::link(QString::fromUtf8(bytes.mid(2)), p);
             } else {
-                writeFile(p, bytes);
+                writeFile(p, QByteArray(bytes).replace("$SITE", site().toUtf8()));
             }
         }
         LinkCheck::Site s;
@@ -116,6 +117,12 @@ TEST_F(LinkCheckTest, ReportsEachProblemKindAndNothingElse)
          {"pub/index.htm", "pub/two.htm", "pub/lonely.htm"},
          {"pub/index.htm:1: warning: not in the Publish folder: it will be missing on the server",
           "pub/lonely.htm:0: info: nothing links to this page"}},
+        {"folders, file: URLs and a base on a server",
+         {{"sub/a.gif", "GIF"},
+          {"p.htm", "<a href=\"sub/\"><a href=\"ok.htm/\">\n<img src=\"file://$SITE/sub/a.gif\"><img src=\"file://$SITE/sub/b.gif\">"},
+          {"q.htm", "<base href=\"http://example.com/\"><img src=\"nope.gif\">"}},
+         {},
+         {"p.htm:1: error: file not found", "p.htm:2: error: file not found", "q.htm:1: info: external link, not checked"}},
         {"binary page", {{"p.htm", QByteArray("<a href=\"x\">\0\1\2", 15)}}, {}, {"p.htm:0: info: binary file, skipped"}},
         {"unreadable page and a folder loop",
          {{"loop.htm", "->loop.htm"}, {"d1", "->d2"}, {"d2", "->d1"}, {"p.htm", "<img src=\"d1/x.gif\">"}},
