@@ -98,6 +98,32 @@ public:
     }
 
 private:
+    // A value's characters, and where scanning goes on after it.
+    struct Span {
+        qsizetype start;
+        qsizetype end;
+        qsizetype next;
+    };
+
+    qsizetype skipSpaces(qsizetype i, qsizetype end) const
+    {
+        while (i < end && isSpace(m_d[i]))
+            ++i;
+        return i;
+    }
+
+    // A value at `i`: to its closing quote when quoted (the end of the text when unclosed), else as
+    // `bare` finds it.
+    template <typename Bare>
+    Span value(qsizetype i, qsizetype end, Bare bare) const
+    {
+        if (i < end && (m_d[i] == u'"' || m_d[i] == u'\'')) {
+            const qsizetype close = QStringView(m_d, end).indexOf(m_d[i], i + 1);
+            return close < 0 ? Span{i + 1, end, end} : Span{i + 1, close, close + 1};
+        }
+        return bare(i);
+    }
+
     void add(qsizetype offset, qsizetype length, bool inBase)
     {
         Reference r{QString(m_d + offset, length), 0, 0, inBase};
@@ -132,29 +158,17 @@ private:
             if (i == attrStart) // a lone '=' or similar: step over it
                 ++i;
             const QStringView attr(m_d + attrStart, i - attrStart);
-            qsizetype j = i;
-            while (j < m_n && isSpace(m_d[j]))
-                ++j;
+            const qsizetype j = skipSpaces(i, m_n);
             if (j >= m_n || m_d[j] != u'=')
                 continue; // an attribute without a value
-            ++j;
-            while (j < m_n && isSpace(m_d[j]))
-                ++j;
-            qsizetype valueStart = j;
-            qsizetype valueEnd;
-            if (j < m_n && (m_d[j] == u'"' || m_d[j] == u'\'')) {
-                const QChar quote = m_d[j];
-                valueStart = j + 1;
-                const qsizetype close = m_text.indexOf(quote, valueStart);
-                valueEnd = close < 0 ? m_n : close;
-                i = close < 0 ? m_n : close + 1;
-            } else {
-                while (j < m_n && !isSpace(m_d[j]) && m_d[j] != u'>')
-                    ++j;
-                valueEnd = j;
-                i = j;
-            }
-            attribute(attr, valueStart, valueEnd, isBase);
+            const Span v = value(skipSpaces(j + 1, m_n), m_n, [&](qsizetype k) {
+                const qsizetype start = k;
+                while (k < m_n && !isSpace(m_d[k]) && m_d[k] != u'>')
+                    ++k;
+                return Span{start, k, k};
+            });
+            i = v.next;
+            attribute(attr, v.start, v.end, isBase);
         }
 
         if (isScript)
@@ -231,28 +245,18 @@ private:
                 i = close + 2;
                 continue;
             }
-            i = u + 4;
-            while (i < end && isSpace(m_d[i]))
-                ++i;
-            qsizetype start = i;
-            qsizetype stop;
-            if (i < end && (m_d[i] == u'"' || m_d[i] == u'\'')) {
-                const QChar quote = m_d[i];
-                start = i + 1;
-                stop = text.indexOf(quote, start);
-                if (stop < 0)
-                    stop = end;
-                i = stop + 1;
-            } else {
-                stop = text.indexOf(u')', start);
-                if (stop < 0)
-                    stop = end;
-                i = stop + 1;
-                while (stop > start && isSpace(m_d[stop - 1]))
+            const Span v = value(skipSpaces(u + 4, end), end, [&](qsizetype k) {
+                qsizetype close = text.indexOf(u')', k);
+                if (close < 0)
+                    close = end;
+                qsizetype stop = close;
+                while (stop > k && isSpace(m_d[stop - 1]))
                     --stop;
-            }
-            if (stop > start)
-                add(start, stop - start, false);
+                return Span{k, stop, close + 1};
+            });
+            i = v.next;
+            if (v.end > v.start)
+                add(v.start, v.end - v.start, false);
         }
     }
 
