@@ -381,9 +381,10 @@ private:
                 continue;
             const Parts b = split(r.text);
             if (b.scheme.isEmpty()) {
-                const QString p = b.path.startsWith(QLatin1Char('/')) ? join(m_publishRoot.isEmpty() ? m_projectRoot : m_publishRoot, b.path.mid(1))
+                const QString p = b.path.startsWith(QLatin1Char('/')) ? join(rootFor(page), b.path.mid(1))
                                                                       : join(pageDir, b.path);
-                baseDir = b.path.endsWith(QLatin1Char('/')) || b.path.isEmpty() ? QDir::cleanPath(p) : dirOf(QDir::cleanPath(p));
+                baseDir = b.path.endsWith(QLatin1Char('/')) || b.path.isEmpty() ? QDir::cleanPath(p)
+                                                                                 : dirOf(QDir::cleanPath(p));
             } else if (b.scheme == QLatin1String("file")) {
                 const QString p = localPathOfFileUrl(b.path);
                 baseDir = b.path.endsWith(QLatin1Char('/')) ? QDir::cleanPath(p) : dirOf(QDir::cleanPath(p));
@@ -424,8 +425,7 @@ private:
                     SiteFinding::Severity::Info);
                 continue;
             } else if (p.path.startsWith(QLatin1Char('/'))) {
-                const QString &root = pageInPublish || m_projectRoot.isEmpty() ? m_publishRoot : m_projectRoot;
-                startDir = root.isEmpty() ? pageDir : root;
+                startDir = rootFor(page);
                 rel = p.path.mid(1);
                 rooted = true;
             } else {
@@ -456,6 +456,14 @@ private:
             if (p.hasFragment && isPage(t.path))
                 checkFragment(page, r, t.path, p.fragment);
         }
+    }
+
+    // Where "/" leads: the Publish folder for its own pages (as on the server), else the folder
+    // holding every file of the project.
+    QString rootFor(const Page &page) const
+    {
+        const QString &root = m_publish.contains(page.path) ? m_publishRoot : m_projectRoot;
+        return root.isEmpty() ? dirOf(page.path) : root;
     }
 
     bool isPublished(Target &t) const
