@@ -30,12 +30,31 @@ QString join(const QString &dir, const QString &name)
     return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
 }
 
-// `rel` joined to the folder `dir`, without "." and ".." segments or a trailing '/'.
+// `rel` joined to the folder `dir`, without "." and ".." segments or a trailing '/'. Leading
+// "../" and "./", the common case, are taken off without the general clean-up.
 QString cleanJoin(const QString &dir, const QString &rel)
 {
-    const QString joined = join(dir, rel);
-    const bool plain = !rel.startsWith(QLatin1Char('.')) && !rel.contains(QLatin1String("/."))
-        && !rel.contains(QLatin1String("//")) && !rel.endsWith(QLatin1Char('/'));
+    QStringView base(dir);
+    QStringView rest(rel);
+    for (;;) {
+        if (rest.startsWith(u"../")) {
+            const qsizetype slash = base.lastIndexOf(u'/');
+            base = base.left(slash <= 0 ? 1 : slash);
+            rest = rest.mid(3);
+        } else if (rest.startsWith(u"./")) {
+            rest = rest.mid(2);
+        } else {
+            break;
+        }
+    }
+    const bool plain = !rest.isEmpty() && !rest.startsWith(u'.') && !rest.contains(u"/.") && !rest.contains(u"//")
+        && !rest.endsWith(u'/');
+    QString joined;
+    joined.reserve(base.size() + 1 + rest.size());
+    joined += base;
+    if (!base.endsWith(u'/'))
+        joined += u'/';
+    joined += rest;
     return plain ? joined : QDir::cleanPath(joined);
 }
 
