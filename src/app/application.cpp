@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "platform/apppaths.h"
 #include "publish/publishcommand.h"
+#include "sitecommand/checkcommand.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,6 +38,32 @@ int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
     options.changedOnly = cl.changedOnly;
     options.overwriteChanged = cl.overwriteChanged;
     return publishCommand(options, &input, out, err);
+}
+
+// Checks or validates pages without a window, and without a display.
+int checkFromCommandLine(const CommandLine &cl, int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
+    AppPaths::init();
+    QTextStream out(stdout), err(stderr);
+    if (cl.mode == CommandLine::Mode::Validate) {
+        QStringList files;
+        for (const QByteArray &bytes : cl.validateFiles) {
+            QString name, problem;
+            if (!FileNameFromBytes(bytes, &name, &problem)) {
+                err << "tagwright: " << problem << Qt::endl;
+                return 1;
+            }
+            files << name;
+        }
+        return validateCommand(files, out, err);
+    }
+    CheckCommandOptions options;
+    options.project = cl.checkProject;
+    options.validate = cl.mode == CommandLine::Mode::Check;
+    return checkProjectCommand(options, out, err);
 }
 
 } // namespace
@@ -89,6 +116,9 @@ int runApplication(int argc, char **argv)
     }
     if (cl.mode == CommandLine::Mode::Publish)
         return publishFromCommandLine(cl, qtArgc, qtArgv.data());
+    if (cl.mode == CommandLine::Mode::Check || cl.mode == CommandLine::Mode::CheckLinks
+        || cl.mode == CommandLine::Mode::Validate)
+        return checkFromCommandLine(cl, qtArgc, qtArgv.data());
     WidgetApplication app(qtArgc, qtArgv.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));

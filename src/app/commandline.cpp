@@ -54,6 +54,19 @@ CommandLine parsePublish(CommandLine cl, const QList<QByteArray> &rest)
     return cl;
 }
 
+// --check PROJECT, --check-links PROJECT: exactly one project name.
+CommandLine parseCheck(CommandLine cl, CommandLine::Mode mode, const QByteArray &option, const QList<QByteArray> &rest)
+{
+    if (rest.size() != 1 || rest.first().isEmpty() || (rest.first().startsWith("--") && rest.first().size() > 2)) {
+        cl.mode = CommandLine::Mode::Error;
+        cl.error = QStringLiteral("%1 needs the name of one project").arg(QString::fromLatin1(option));
+        return cl;
+    }
+    cl.mode = mode;
+    cl.checkProject = QString::fromUtf8(rest.first());
+    return cl;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QList<QByteArray> &argv)
@@ -84,6 +97,20 @@ CommandLine ParseCommandLine(const QList<QByteArray> &argv)
         }
         if (arg == "--publish" && words.isEmpty())
             return parsePublish(cl, argv.mid(i + 1));
+        if (arg == "--check" && words.isEmpty())
+            return parseCheck(cl, CommandLine::Mode::Check, arg, argv.mid(i + 1));
+        if (arg == "--check-links" && words.isEmpty())
+            return parseCheck(cl, CommandLine::Mode::CheckLinks, arg, argv.mid(i + 1));
+        if (arg == "--validate" && words.isEmpty()) {
+            cl.validateFiles = argv.mid(i + 1);
+            if (cl.validateFiles.isEmpty()) {
+                cl.mode = CommandLine::Mode::Error;
+                cl.error = QStringLiteral("--validate needs at least one file");
+                return cl;
+            }
+            cl.mode = CommandLine::Mode::Validate;
+            return cl;
+        }
         // Qt's options, given as --name value or --name=value, are handed on as -name value.
         QByteArray name = arg.mid(2);
         QByteArray value;
@@ -125,6 +152,9 @@ QString CommandLineUsage()
         "       tagwright --export-rtf IN OUT\n"
         "       tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed]\n"
         "                           [--overwrite-changed]\n"
+        "       tagwright --check PROJECT\n"
+        "       tagwright --check-links PROJECT\n"
+        "       tagwright --validate FILE...\n"
         "Edits FILE, a web page written by hand, as plain text, byte for byte.\n"
         "\n"
         "  --help                 show this help and exit\n"
@@ -141,13 +171,19 @@ QString CommandLineUsage()
         "    --overwrite-changed  replace pages that were changed on the server since they were\n"
         "                         last sent from here (without it they are skipped, listed, and\n"
         "                         the exit status is 1)\n"
+        "  --check PROJECT        check the links of the pages of the project named PROJECT and\n"
+        "                         validate them, without a window; each problem is printed as\n"
+        "                         path:line:col: error|warning: message, and the exit status is 1\n"
+        "                         when any is an error\n"
+        "  --check-links PROJECT  the same for the links only\n"
+        "  --validate FILE...     validate the pages given, printed the same way\n"
         "  --                     end of the options: what follows is the file name, even when it\n"
         "                         starts with -\n"
         "\n"
         "The words of FILE are joined with blanks. Qt's own options are taken in their double-dash\n"
         "form only: --platform NAME, --style NAME, --stylesheet FILE, --reverse, ...\n"
-        "Exit status: 0 on success, 1 when a file could not be read or written, 2 for a wrong\n"
-        "command line.\n");
+        "Exit status: 0 on success, 1 when a file could not be read or written (or a check found an\n"
+        "error), 2 for a wrong command line.\n");
 }
 
 bool FileNameFromBytes(const QByteArray &bytes, QString *name, QString *problem)

@@ -14,13 +14,14 @@ namespace tw {
 //   tagwright --export-rtf IN OUT
 //   tagwright --help | --version
 //   tagwright --publish PROJECT [--password-stdin] [--dry-run] [--changed] [--overwrite-changed]
+//   tagwright --check PROJECT | --check-links PROJECT | --validate FILE...
 //
 // Qt's options are recognised only in their double-dash spelling; a word with one dash is a file
 // name ("-reverse" is the file of that name). "--" ends the options. The words of the file name are
 // joined with blanks: the command line carries at most one document path.
 struct CommandLine
 {
-    enum class Mode { Editor, ExportRtf, Publish, Help, Version, Error };
+    enum class Mode { Editor, ExportRtf, Publish, Check, CheckLinks, Validate, Help, Version, Error };
 
     Mode mode = Mode::Editor;
     // What Qt is given: the program name and Qt's own options, in Qt's single-dash form.
@@ -35,6 +36,10 @@ struct CommandLine
     bool dryRun = false;
     bool changedOnly = false;
     bool overwriteChanged = false;
+    // Mode::Check and Mode::CheckLinks: the project folder's text.
+    QString checkProject;
+    // Mode::Validate: the pages, as bytes.
+    QList<QByteArray> validateFiles;
     // Mode::Error: what was wrong, for standard error.
     QString error;
 };

@@ -11,6 +11,9 @@
 #include "platform/prompts.h"
 #include "prefs/propsheet.h"
 #include "projects/projectview.h"
+#include "sitecommand/projectsite.h"
+#include "sitewindow/replaceinfiles.h"
+#include "sitewindow/sitetools.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/registry.h"
@@ -29,6 +32,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -41,6 +45,7 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include <memory>
 #include <utility>
 
 namespace tw {
@@ -82,6 +87,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connectDocument();
     createHelp();
     connectProjectBuilder();
+    createSiteTools();
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -125,6 +131,7 @@ void MainWindow::createActions()
         {&a.saveAs, "mnuSaveAs", "Save &As", nullptr, kNoIcon},
         {&a.projectBuilder, "mnuProjectBuilder2", "&Project Builder", nullptr, kNoIcon},
         {&a.viewInBrowser, "mnuViewInBrowser", "View in &Browser", "F4", kNoIcon},
+        {&a.validatePage, "mnuValidatePage", "&Validate Page", nullptr, kNoIcon},
         {&a.reColor, "mnuReColorText", "Re-&Color", "F5", kNoIcon},
         {&a.exit, "mnuExit", "E&xit", nullptr, kNoIcon},
 
@@ -247,7 +254,7 @@ void MainWindow::createMenus()
     };
     m_fileMenu = addMenu("mnufile", QStringLiteral("&File"));
     place(m_fileMenu, {a.newDocument, a.open, a.revert, nullptr, a.save, a.saveAs, nullptr, a.projectBuilder,
-                       a.viewInBrowser, a.reColor, nullptr, a.exit});
+                       a.viewInBrowser, a.validatePage, a.reColor, nullptr, a.exit});
     m_editMenu = addMenu("mnuEdit", QStringLiteral("&Edit"));
     place(m_editMenu, {a.edit.undo, nullptr, a.edit.cut, a.edit.copy, a.edit.paste, a.edit.deleteSelection, nullptr,
                        a.edit.wordWrap, a.edit.selectAll, nullptr, a.search.find, a.search.findNext, a.search.replace,
@@ -313,12 +320,7 @@ void MainWindow::createProjectPane()
         m_optionsPage = page;
         deferOptions();
     });
-    connect(m_projectView, &ProjectView::uploadRequested, this, [this](const QList<std::pair<QString, QIcon>> &entries) {
-        QList<Publisher::Entry> files;
-        for (const auto &entry : entries)
-            files.append({entry.first, entry.second});
-        publishFolder(files, &m_settings, this);
-    });
+    connect(m_projectView, &ProjectView::uploadRequested, this, &MainWindow::uploadAfterLinkCheck);
     connect(m_projectView, &ProjectView::optionsRequested, this, [this](int page) {
         m_optionsPage = page;
         showOptions();
@@ -674,6 +676,93 @@ void MainWindow::showOptionsOverThePopup()
     if (m_tips)
         m_tips->hide();
     layoutParts();
+}
+
+void MainWindow::createSiteTools()
+{
+    m_siteTools = new SiteTools(this);
+    connect(m_siteTools, &SiteTools::openRequested, this, &MainWindow::openAt);
+    // The popup's checks take the whole project the folder belongs to.
+    auto project = [this]() -> const ProjectNode * {
+        ProjectNode *node = m_projectView->currentNode();
+        return node ? node->topAncestor() : nullptr;
+    };
+    connect(m_projectView->popups().checkLinks, &QAction::triggered, this, [this, project] {
+        if (const ProjectNode *p = project())
+            m_siteTools->checkLinks(SiteOfProject(p), p->text);
+    });
+    connect(m_projectView->popups().validateProject, &QAction::triggered, this, [this, project] {
+        if (const ProjectNode *p = project())
+            m_siteTools->validate(PagesOf(SiteOfProject(p).files), p->text);
+    });
+    connect(m_projectView->popups().replaceInProject, &QAction::triggered, this, [this, project] {
+        if (const ProjectNode *p = project())
+            showReplaceInFiles(SiteOfProject(p).files, p->text);
+    });
+    connect(m_actions.validatePage, &QAction::triggered, this, [this] {
+        m_siteTools->validateText(m_doc->currentFile(), QString::fromUtf8(m_rich->documentBytes()));
+    });
+}
+
+void MainWindow::showReplaceInFiles(const QStringList &files, const QString &scope)
+{
+    ReplaceInFiles::Editor editor;
+    editor.file = [this] { return m_doc->currentFile(); };
+    editor.text = [this] { return QString::fromUtf8(m_rich->documentBytes()); };
+    editor.replaceText = [this](const QString &text) { m_rich->replaceAllText(text); };
+    auto *dialog = new ReplaceInFiles(files, scope, editor, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ReplaceInFiles::openRequested, this, &MainWindow::openAt);
+    dialog->show();
+}
+
+void MainWindow::uploadAfterLinkCheck(const QList<std::pair<QString, QIcon>> &entries)
+{
+    QList<Publisher::Entry> files;
+    for (const auto &entry : entries)
+        files.append({entry.first, entry.second});
+    ProjectNode *node = m_projectView->currentNode();
+    const ProjectNode *project = node ? node->topAncestor() : nullptr;
+    if (!project || m_siteTools->running()) {
+        publishFolder(files, &m_settings, this);
+        return;
+    }
+    const LinkCheck::Site site = SiteOfProject(project);
+    const QString name = project->text;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_siteTools, &SiteTools::finished, this, [this, once, site, name, files] {
+        disconnect(*once);
+        int problems = 0;
+        for (const SiteFinding &f : m_siteTools->findings().findings())
+            problems += f.severity != SiteFinding::Severity::Info && site.publishFiles.contains(f.file);
+        if (problems > 0
+            && Prompts::instance()->choice(QStringLiteral("The pages to be uploaded have %1 link problem(s), listed at "
+                                                          "the foot of the window.")
+                                               .arg(problems),
+                                           {QStringLiteral("Upload Anyway"), QStringLiteral("Cancel")}, 1,
+                                           QStringLiteral("Check Links"))
+                   != 0)
+            return;
+        publishFolder(files, &m_settings, this);
+    });
+    m_siteTools->checkLinks(site, name);
+}
+
+void MainWindow::openAt(const QString &file, int line, int column)
+{
+    if (QFileInfo(file) != QFileInfo(m_doc->currentFile())) {
+        if (!m_doc->CheckSave() || !m_doc->PutFile(file))
+            return;
+        addRecentFile(file);
+    }
+    if (line > 0) {
+        const int l = qMin(line, m_rich->lineCount()) - 1;
+        const qsizetype lineStart = m_rich->lineIndex(l);
+        const qsizetype length = m_rich->lineLengthAt(lineStart);
+        m_rich->setSelStart(lineStart + qBound(qsizetype(0), qsizetype(column) - 1, length));
+        m_rich->ensureCursorVisible();
+    }
+    m_rich->setFocus();
 }
 
 void MainWindow::connectProjectBuilder()

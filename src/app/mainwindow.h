@@ -22,6 +22,7 @@ class WindowTest;
 }
 
 class BuilderCommands;
+class SiteTools;
 class ColourCoder;
 class Document;
 class DocumentSession;
@@ -37,7 +38,8 @@ struct MainActions
 {
     // File menu
     QAction *newDocument = nullptr, *open = nullptr, *revert = nullptr, *save = nullptr, *saveAs = nullptr;
-    QAction *projectBuilder = nullptr, *viewInBrowser = nullptr, *reColor = nullptr, *exit = nullptr;
+    QAction *projectBuilder = nullptr, *viewInBrowser = nullptr, *validatePage = nullptr, *reColor = nullptr;
+    QAction *exit = nullptr;
     // Edit menu
     EditActions edit;
     SearchActions search;
@@ -115,6 +117,14 @@ private:
     void createEditPopup();
     void connectDocument();
     void connectProjectBuilder();
+    void createSiteTools();
+    // Find and Replace across the files given; `scope` names them in the caption.
+    void showReplaceInFiles(const QStringList &files, const QString &scope);
+    // Checks the links of the project first: with problems in the pages to be sent, they are
+    // listed and the upload goes ahead only when the user says so.
+    void uploadAfterLinkCheck(const QList<std::pair<QString, QIcon>> &files);
+    // Opens the page (after the save question) and puts the caret at the line and column.
+    void openAt(const QString &file, int line, int column);
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void runDeferred();
@@ -155,6 +165,7 @@ private:
     TagTips *m_tips = nullptr;
     AuthoringCommands *m_authoring = nullptr;
     BuilderCommands *m_builders = nullptr;
+    SiteTools *m_siteTools = nullptr;
     ProjectView *m_projectView = nullptr;
     QFrame *m_dirSizer = nullptr;
     QFrame *m_toolbarFrame = nullptr;

@@ -105,6 +105,10 @@ ProjectPopups::ProjectPopups(QWidget *parent)
     foldersNew = addNewMenu(folders, {"popProjectFolderNew", "popProjectNewhtml", u"html File", "mnuB24",
                                       "popNewProject", u"Project Folder...", "popNewSub", u"Sub Folder..."});
     folderProjectBuilder = item(folders, "popProjBuilder", QStringLiteral("Project  Builder..."));
+    separator(folders, "popSiteSeparator");
+    checkLinks = item(folders, "popCheckLinks", QStringLiteral("Check Links"));
+    validateProject = item(folders, "popValidateProject", QStringLiteral("Validate Project"));
+    replaceInProject = item(folders, "popReplaceInProject", QStringLiteral("Find and Replace in Project..."));
     separator(folders, "mnuB25");
     item(folders, "popCancel2", QStringLiteral("Cancel.."));
 

@@ -41,6 +41,10 @@ public:
     QAction *sortFolder = nullptr;
     QAction *removeFolder = nullptr;
     QAction *folderProjectBuilder = nullptr;
+    // On the whole project the folder belongs to.
+    QAction *checkLinks = nullptr;
+    QAction *validateProject = nullptr;
+    QAction *replaceInProject = nullptr;
 
     // The "New" submenu of the file and of the folder popup.
     struct NewMenu

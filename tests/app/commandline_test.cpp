@@ -97,6 +97,36 @@ TEST(CommandLineTest, PublishTakesOneProjectNameAndItsSwitches)
     }
 }
 
+TEST(CommandLineTest, ChecksTakeOneProjectAndValidateTakesFiles)
+{
+    struct Case {
+        Args argv;
+        CommandLine::Mode mode;
+        QString project;
+        Args files;
+    };
+    using M = CommandLine::Mode;
+    const Case cases[] = {
+        {{"tw", "--check", "My Site"}, M::Check, QStringLiteral("My Site"), {}},
+        {{"tw", "--check-links", "-x"}, M::CheckLinks, QStringLiteral("-x"), {}},
+        {{"tw", "--validate", "a.htm", "-b.html"}, M::Validate, QString(), {"a.htm", "-b.html"}},
+        {{"tw", "--check"}, M::Error, QString(), {}},
+        {{"tw", "--check", "A", "B"}, M::Error, QString(), {}},
+        {{"tw", "--check-links", "--dry-run"}, M::Error, QString(), {}},
+        {{"tw", "--validate"}, M::Error, QString(), {}},
+        {{"tw", "page.htm", "--check", "A"}, M::Error, QString(), {}},
+    };
+    for (const Case &c : cases) {
+        const CommandLine cl = ParseCommandLine(c.argv);
+        const std::string line = c.argv.join(' ').toStdString();
+        EXPECT_EQ(cl.mode, c.mode) << line;
+        if (c.mode == M::Error)
+            EXPECT_FALSE(cl.error.isEmpty()) << line;
+        EXPECT_EQ(cl.checkProject, c.project) << line;
+        EXPECT_EQ(cl.validateFiles, c.files) << line;
+    }
+}
+
 QByteArray desktopFile(const char *name)
 {
     QFile f(QStringLiteral(DESKTOP_SOURCE_DIR "/") + QLatin1String(name));

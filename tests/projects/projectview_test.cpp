@@ -347,11 +347,14 @@ TEST_F(Pane, UploadFilesAsksForTheServerFirstThenOpensThePublisherOnTheFolder)
     QTest::qWait(400);
     EXPECT_EQ(shownPage, 3);
 
-    // With them: the publisher window, not modal, listing the folder's files.
+    // With them: the publisher window, not modal, listing the folder's files, once the project's
+    // links were checked (they hold no problem).
     settings().host = QStringLiteral("127.0.0.1");
     settings().userId = QStringLiteral("web");
     settings().password = QStringLiteral("secret");
     item("popUpload")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !w->findChildren<QWidget *>(QStringLiteral("publisher")).isEmpty(); },
+                                10000));
     const QList<QWidget *> publishers = w->findChildren<QWidget *>(QStringLiteral("publisher"));
     ASSERT_EQ(publishers.size(), 1);
     EXPECT_FALSE(publishers.first()->isModal());

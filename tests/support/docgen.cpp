@@ -63,4 +63,11 @@ QList<GeneratedDoc> generatedDocuments(int seed)
     return docs;
 }
 
+QByteArray wellFormedPage(const QByteArray &body)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Page</title>\n</head>\n"
+           "<body>\n"
+           + body + "\n</body>\n</html>\n";
+}
+
 } // namespace tw::test

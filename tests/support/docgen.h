@@ -17,4 +17,8 @@ struct GeneratedDoc
 // HTML with tags, comments and script blocks.
 QList<GeneratedDoc> generatedDocuments(int seed = 1);
 
+// A well-formed HTML5 page around `body`, which starts on line 8: neither the link check nor
+// validation has anything to say about the rest of it.
+QByteArray wellFormedPage(const QByteArray &body);
+
 } // namespace tw::test

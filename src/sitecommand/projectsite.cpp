@@ -1,0 +1,38 @@
+#include "projectsite.h"
+
+#include "projects/projecttree.h"
+
+#include <QFileInfo>
+
+namespace tw {
+
+LinkCheck::Site SiteOfProject(const ProjectNode *project)
+{
+    LinkCheck::Site site;
+    QList<const ProjectNode *> pending{project};
+    while (!pending.isEmpty()) {
+        const ProjectNode *folder = pending.takeFirst();
+        for (const ProjectNode *child : folder->children) {
+            if (!child->isFile()) {
+                pending.append(child);
+                continue;
+            }
+            if (!site.files.contains(child->tag))
+                site.files << child->tag;
+            if (folder->kind == ProjectNodeKind::Publish)
+                site.publishFiles << child->tag;
+        }
+    }
+    return site;
+}
+
+QStringList PagesOf(const QStringList &files)
+{
+    QStringList pages;
+    for (const QString &f : files)
+        if (QFileInfo(f).suffix().toLower().contains(QLatin1String("htm")))
+            pages << f;
+    return pages;
+}
+
+} // namespace tw
