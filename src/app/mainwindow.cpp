@@ -14,6 +14,7 @@
 #include "sitecommand/projectsite.h"
 #include "sitewindow/replaceinfiles.h"
 #include "sitewindow/sitetools.h"
+#include "sitetools/validate.h"
 #include "publish/publisher.h"
 #include "search/searchcontroller.h"
 #include "settings/registry.h"
@@ -132,6 +133,7 @@ void MainWindow::createActions()
         {&a.projectBuilder, "mnuProjectBuilder2", "&Project Builder", nullptr, kNoIcon},
         {&a.viewInBrowser, "mnuViewInBrowser", "View in &Browser", "F4", kNoIcon},
         {&a.validatePage, "mnuValidatePage", "&Validate Page", nullptr, kNoIcon},
+        {&a.tidyPage, "mnuTidyPage", "&Tidy Page", nullptr, kNoIcon},
         {&a.reColor, "mnuReColorText", "Re-&Color", "F5", kNoIcon},
         {&a.exit, "mnuExit", "E&xit", nullptr, kNoIcon},
 
@@ -254,7 +256,7 @@ void MainWindow::createMenus()
     };
     m_fileMenu = addMenu("mnufile", QStringLiteral("&File"));
     place(m_fileMenu, {a.newDocument, a.open, a.revert, nullptr, a.save, a.saveAs, nullptr, a.projectBuilder,
-                       a.viewInBrowser, a.validatePage, a.reColor, nullptr, a.exit});
+                       a.viewInBrowser, a.validatePage, a.tidyPage, a.reColor, nullptr, a.exit});
     m_editMenu = addMenu("mnuEdit", QStringLiteral("&Edit"));
     place(m_editMenu, {a.edit.undo, nullptr, a.edit.cut, a.edit.copy, a.edit.paste, a.edit.deleteSelection, nullptr,
                        a.edit.wordWrap, a.edit.selectAll, nullptr, a.search.find, a.search.findNext, a.search.replace,
@@ -699,9 +701,27 @@ void MainWindow::createSiteTools()
         if (const ProjectNode *p = project())
             showReplaceInFiles(SiteOfProject(p).files, p->text);
     });
+    connect(m_projectView->popups().replaceInPublish, &QAction::triggered, this, [this, project] {
+        if (const ProjectNode *p = project())
+            showReplaceInFiles(SiteOfProject(p).publishFiles, p->text + QStringLiteral(" (Publish)"));
+    });
+    connect(m_actions.tidyPage, &QAction::triggered, this, &MainWindow::tidyPage);
     connect(m_actions.validatePage, &QAction::triggered, this, [this] {
         m_siteTools->validateText(m_doc->currentFile(), QString::fromUtf8(m_rich->documentBytes()));
     });
+}
+
+void MainWindow::tidyPage()
+{
+    QString error;
+    const QString tidied = Validate::Tidied(QString::fromUtf8(m_rich->documentBytes()), &error);
+    if (tidied.isEmpty()) {
+        Prompts::instance()->messageBox(error.isEmpty() ? QStringLiteral("The page could not be tidied.") : error,
+                                        Prompts::OkOnly | Prompts::Exclamation, QStringLiteral("Tidy Page"));
+        return;
+    }
+    // One change the user can undo.
+    m_rich->replaceAllText(tidied);
 }
 
 void MainWindow::showReplaceInFiles(const QStringList &files, const QString &scope)

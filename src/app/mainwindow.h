@@ -38,8 +38,8 @@ struct MainActions
 {
     // File menu
     QAction *newDocument = nullptr, *open = nullptr, *revert = nullptr, *save = nullptr, *saveAs = nullptr;
-    QAction *projectBuilder = nullptr, *viewInBrowser = nullptr, *validatePage = nullptr, *reColor = nullptr;
-    QAction *exit = nullptr;
+    QAction *projectBuilder = nullptr, *viewInBrowser = nullptr, *validatePage = nullptr, *tidyPage = nullptr;
+    QAction *reColor = nullptr, *exit = nullptr;
     // Edit menu
     EditActions edit;
     SearchActions search;
@@ -120,6 +120,9 @@ private:
     void createSiteTools();
     // Find and Replace across the files given; `scope` names them in the caption.
     void showReplaceInFiles(const QStringList &files, const QString &scope);
+    // Replaces the page in the editor by tidy's cleaned text, as one undoable change; a page with
+    // errors tidy cannot repair is left as it is, and the first one is said.
+    void tidyPage();
     // Checks the links of the project first: with problems in the pages to be sent, they are
     // listed and the upload goes ahead only when the user says so.
     void uploadAfterLinkCheck(const QList<std::pair<QString, QIcon>> &files);

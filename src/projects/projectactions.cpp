@@ -121,6 +121,7 @@ ProjectPopups::ProjectPopups(QWidget *parent)
     deleteTrash = item(special, "popDeleteTrash", QStringLiteral("Delete Files in Trash"));
     upload = item(special, "popUpload", QStringLiteral("Upload Files"));
     uploadSettings = item(special, "popUploadSettings", QStringLiteral("Settings."));
+    replaceInPublish = item(special, "popReplaceInPublish", QStringLiteral("Find and Replace in Publish Folder..."));
     uploadSeparator = separator(special, "mnuB28");
     clear = item(special, "popImportClear", QStringLiteral("Clear"));
     sort = item(special, "popImportSort", QStringLiteral("Sort"));
@@ -156,6 +157,7 @@ QMenu *ProjectPopups::prepare(const ProjectNode *node, const QString &associatio
     deleteTrash->setVisible(removed);
     upload->setVisible(publish);
     uploadSettings->setVisible(publish);
+    replaceInPublish->setVisible(publish);
     uploadSeparator->setVisible(publish || removed);
     setDefaultItem(special, specialExpand);
     return special;

@@ -64,6 +64,7 @@ public:
     QAction *deleteTrash = nullptr;
     QAction *upload = nullptr;
     QAction *uploadSettings = nullptr;
+    QAction *replaceInPublish = nullptr;
     QAction *uploadSeparator = nullptr;
     QAction *clear = nullptr;
     QAction *sort = nullptr;

@@ -39,7 +39,7 @@ protected:
 // Every item of the menus and popups of the window and its project pane whose caption has a row in
 // the hint table; the rest (font names, colours, custom tags, Re-Color, the Help menu, ...) has none.
 const char *const kItemsWithHints[] = {
-    "mnuNew", "mnuOpen", "mnuRevert", "mnuSave", "mnuSaveAs", "mnuProjectBuilder2", "mnuViewInBrowser", "mnuValidatePage", "mnuExit",
+    "mnuNew", "mnuOpen", "mnuRevert", "mnuSave", "mnuSaveAs", "mnuProjectBuilder2", "mnuViewInBrowser", "mnuValidatePage", "mnuTidyPage", "mnuExit",
     "mnuUndo", "mnuCut", "mnuCopy", "mnuPaste", "mnuDelete", "mnuWordWrap", "mnuSelectAll", "mnuFind",
     "mnuFindNext", "mnuReplace", "mnuGotoLine", "mnuUpperCase", "mnuLowerCase",
     "mnuToolbar", "mnuViewToolbar2", "mnuStatusBar", "mnufilebar", "mnuOptions",
@@ -50,7 +50,7 @@ const char *const kItemsWithHints[] = {
     "popOpen", "popOpenAssociated", "popRemove", "popDelete", "popNewhtml", "mnuProjectBuilder", "pophtmlCancel",
     "popExpand", "popAddFile", "popClearFolder", "popSortProject", "popRemoveProject", "popProjectNewhtml",
     "popNewProject", "popNewSub", "popCheckLinks", "popValidateProject", "popReplaceInProject", "popCancel2", "popSpecialExpand", "popEmptyTrash", "popDeleteTrash", "popUpload",
-    "popUploadSettings", "popCopy", "popMove", "popDragCancel",
+    "popUploadSettings", "popReplaceInPublish", "popCopy", "popMove", "popDragCancel",
 };
 
 TEST_F(StatusHintsTest, EveryItemOfEveryMenuShowsItsHintWhenHighlighted)

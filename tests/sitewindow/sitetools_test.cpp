@@ -168,5 +168,27 @@ TEST_F(SiteToolsWindow, ReplaceInProjectChangesFilesAndTheOpenPageInTheEditor)
     dialog->close();
 }
 
+// Tidy Page: the editor's page cleaned as one undoable change; a page tidy cannot repair stays.
+TEST_F(SiteToolsWindow, TidyPageIsOneUndoableChange)
+{
+    const QString messy = QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<p><b>bold</p>\n</body></html>\n");
+    setMarked(QStringLiteral("[]") + messy);
+    action("mnuTidyPage")->trigger();
+    const QString tidied = QString::fromUtf8(rich->documentBytes());
+    EXPECT_NE(tidied, messy);
+    EXPECT_TRUE(tidied.contains(QLatin1String("</b></p>"))) << tidied.toStdString();
+    rich->undo();
+    EXPECT_EQ(QString::fromUtf8(rich->documentBytes()), messy);
+
+    // An element tidy does not know is an error it will not repair: the page stays, and why is said.
+    const QString broken = QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n<p><foo>x</foo></p>\n</body></html>\n");
+    setMarked(QStringLiteral("[]") + broken);
+    prompts.asked.clear();
+    action("mnuTidyPage")->trigger();
+    EXPECT_EQ(QString::fromUtf8(rich->documentBytes()), broken);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked.first().caption, QStringLiteral("Tidy Page"));
+}
+
 } // namespace
 } // namespace tw
