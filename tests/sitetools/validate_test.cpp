@@ -188,8 +188,10 @@ TEST_F(ValidateFile, ReadsPagesAsDocumentsAreRead)
     // The error follows characters that every encoding must decode as one each; "К" is U+041A, whose
     // UTF-16 code unit holds the byte 0x1A that marks binary files in 8-bit text.
     const QString text = page(QStringLiteral("<p>\u00e9\u20ac\u041a<foo>y</foo></p>\n"));
-    const auto utf16 = [&](QStringConverter::Encoding encoding) {
-        return QStringEncoder(encoding, QStringEncoder::Flag::WriteBom)(text);
+    // The encoder must outlive what it gives back: it is converted to bytes here, not later.
+    const auto utf16 = [&](QStringConverter::Encoding encoding) -> QByteArray {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        return encoder(text);
     };
     struct Case
     {
