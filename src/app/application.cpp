@@ -21,13 +21,19 @@ namespace tw {
 
 namespace {
 
+// The names the settings and data files are found by; made once the application object exists.
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
+    AppPaths::init();
+}
+
 // Uploads a project's Publish folder without a window, and without a display.
 int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
-    AppPaths::init();
+    nameApplication();
     QFile input;
     input.open(stdin, QIODevice::ReadOnly);
     QTextStream out(stdout), err(stderr);
@@ -44,9 +50,7 @@ int publishFromCommandLine(const CommandLine &cl, int &argc, char **argv)
 int checkFromCommandLine(const CommandLine &cl, int &argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
-    AppPaths::init();
+    nameApplication();
     QTextStream out(stdout), err(stderr);
     if (cl.mode == CommandLine::Mode::Validate) {
         QStringList files;
@@ -120,9 +124,7 @@ int runApplication(int argc, char **argv)
         || cl.mode == CommandLine::Mode::Validate)
         return checkFromCommandLine(cl, qtArgc, qtArgv.data());
     WidgetApplication app(qtArgc, qtArgv.data());
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tagwright"));
-    AppPaths::init();
+    nameApplication();
     // The icon theme's picture where the program is installed, else the copy compiled in.
     QIcon icon;
     for (int size : {16, 22, 32, 48, 64, 128, 256})

@@ -12,7 +12,18 @@
 #include <QAction>
 #include <QTimer>
 
+#include <utility>
+
 namespace tw {
+
+namespace {
+template <class Dialog, class... Args>
+void execDialog(Args &&...args)
+{
+    Dialog dialog(std::forward<Args>(args)...);
+    dialog.exec();
+}
+} // namespace
 
 BuilderCommands::BuilderCommands(const Places &places, const BuilderItems &items, QObject *parent)
     : QObject(parent), m_places(places)
@@ -40,33 +51,18 @@ void BuilderCommands::open(Builder builder)
         m_places.beforeOpening();
     QWidget *window = m_places.window;
     switch (builder) {
-    case Builder::Link: {
-        LinkBuilder dialog(m_places.rich, quote(), window);
-        dialog.exec();
-        break;
-    }
-    case Builder::Font: {
-        FontMaker dialog(m_places.rich, quote(), window);
-        dialog.exec();
-        break;
-    }
-    case Builder::Page: {
-        PageWizard dialog(m_places.session, quote(), window);
-        dialog.exec();
-        break;
-    }
-    case Builder::Image: {
-        ImageBuilder dialog(m_places.rich, quote(), window);
-        dialog.exec();
-        break;
-    }
-    case Builder::Project: {
+    case Builder::Link:
+        return execDialog<LinkBuilder>(m_places.rich, quote(), window);
+    case Builder::Font:
+        return execDialog<FontMaker>(m_places.rich, quote(), window);
+    case Builder::Page:
+        return execDialog<PageWizard>(m_places.session, quote(), window);
+    case Builder::Image:
+        return execDialog<ImageBuilder>(m_places.rich, quote(), window);
+    case Builder::Project:
         // It reads the store: what the pane shows goes there first.
         m_places.projects->SaveProjectView();
-        ProjectBuilder dialog(m_places.projects, window);
-        dialog.exec();
-        break;
-    }
+        return execDialog<ProjectBuilder>(m_places.projects, window);
     }
 }
 

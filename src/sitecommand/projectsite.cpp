@@ -3,12 +3,14 @@
 #include "projects/projecttree.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace tw {
 
 LinkCheck::Site SiteOfProject(const ProjectNode *project)
 {
     LinkCheck::Site site;
+    QSet<QString> seen; // a file referenced twice is checked once
     QList<const ProjectNode *> pending{project};
     while (!pending.isEmpty()) {
         const ProjectNode *folder = pending.takeFirst();
@@ -17,8 +19,10 @@ LinkCheck::Site SiteOfProject(const ProjectNode *project)
                 pending.append(child);
                 continue;
             }
-            if (!site.files.contains(child->tag))
+            if (!seen.contains(child->tag)) {
+                seen.insert(child->tag);
                 site.files << child->tag;
+            }
             if (folder->kind == ProjectNodeKind::Publish)
                 site.publishFiles << child->tag;
         }

@@ -195,6 +195,7 @@ void ReplaceInFiles::find()
 void ReplaceInFiles::showHits()
 {
     m_hits->clear();
+    m_status->setToolTip(QString());
     if (!m_search.error.isEmpty()) {
         m_status->setText(m_search.error);
         return;
@@ -218,8 +219,11 @@ void ReplaceInFiles::showHits()
     if (m_search.cancelled)
         text += QStringLiteral(" The search was cancelled.");
     m_status->setText(text);
+    // The files left out and why, for this search only.
+    QStringList skipped;
     for (const ProjectReplace::Skipped &s : std::as_const(m_search.skipped))
-        m_status->setToolTip(m_status->toolTip() + s.file + QStringLiteral(": ") + s.reason + QLatin1Char('\n'));
+        skipped << QDir::toNativeSeparators(s.file) + QStringLiteral(": ") + s.reason;
+    m_status->setToolTip(skipped.join(QLatin1Char('\n')));
 }
 
 void ReplaceInFiles::replaceAll()
