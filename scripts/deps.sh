@@ -3,7 +3,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ make pkg-config
 qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-image-formats-plugins libqt6svg6 qtkeychain-qt6-dev
-libcurl4-openssl-dev libssl-dev libgl-dev libgtest-dev googletest libtidy-dev
+libcurl4-openssl-dev libssl-dev libgl-dev libgtest-dev googletest libtidy-dev qt6-webengine-dev
 xvfb xauth xdotool imagemagick fonts-dejavu-core twm openbox
 dbus dbus-x11 gnome-keyring
 python3 python3-pyftpdlib python3-openssl openssl highlight time

@@ -123,6 +123,8 @@ int runApplication(int argc, char **argv)
     if (cl.mode == CommandLine::Mode::Check || cl.mode == CommandLine::Mode::CheckLinks
         || cl.mode == CommandLine::Mode::Validate)
         return checkFromCommandLine(cl, qtArgc, qtArgv.data());
+    // The live preview's web engine, loaded later, draws through contexts shared with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     WidgetApplication app(qtArgc, qtArgv.data());
     nameApplication();
     // The icon theme's picture where the program is installed, else the copy compiled in.
