@@ -9,6 +9,7 @@
 #include "platform/apppaths.h"
 #include "platform/editorcontrol.h"
 #include "platform/prompts.h"
+#include "preview/livepreview.h"
 #include "prefs/propsheet.h"
 #include "projects/projectview.h"
 #include "sitecommand/projectsite.h"
@@ -19,7 +20,9 @@
 #include "search/searchcontroller.h"
 #include "settings/registry.h"
 #include "settings/settingsstore.h"
+#include "desktop/browser.h"
 #include "desktop/screen.h"
+#include "desktop/shell.h"
 #include "help/helpwindow.h"
 #include "help/statushints.h"
 #include "help/whatsthis.h"
@@ -83,6 +86,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     createMenus();
     createToolbars();
     createProjectPane();
+    createLivePreview();
     createStatusBar();
     createCommands();
     connectDocument();
@@ -156,6 +160,7 @@ void MainWindow::createActions()
         {&a.tagToolbar, "mnuViewToolbar2", "Ta&g Toolbar ", nullptr, kNoIcon},
         {&a.statusBar, "mnuStatusBar", "&Status Bar", nullptr, kNoIcon},
         {&a.projectPane, "mnufilebar", "&Project View", nullptr, kNoIcon},
+        {&a.livePreview, "mnuLivePreview", "&Live Preview", "F12", kNoIcon},
         {&a.options, "mnuOptions", "&Options", nullptr, kNoIcon},
 
         {&a.defineCustomTags, "mnuDefineCustom", "Define Custom Tags", nullptr, kNoIcon},
@@ -169,6 +174,7 @@ void MainWindow::createActions()
         {&a.saveButton, "tbSave", "Save the current file", nullptr, "document-save"},
         {&a.projectBuilderButton, "tbProjectBuilder", "Project Builder", nullptr, "folder"},
         {&a.browserButton, "tbBrowser", "Open in your Browser", nullptr, "web-browser"},
+        {&a.previewButton, "tbLivePreview", "Show the page beside its source as you type", nullptr, "view-split-left-right"},
         {&a.cutButton, "tbCut", "Cut selected text to clipboard", nullptr, "edit-cut"},
         {&a.copyButton, "tbCopy", "Copy selected Text to Clipboard", nullptr, "edit-copy"},
         {&a.pasteButton, "tbPaste", "Paste from clipboard", nullptr, "edit-paste"},
@@ -190,6 +196,10 @@ void MainWindow::createActions()
     for (QAction *check : {a.fileToolbar, a.tagToolbar, a.statusBar, a.projectPane}) {
         check->setCheckable(true);
         check->setChecked(true);
+    }
+    for (QAction *check : {a.livePreview, a.previewButton}) {
+        check->setCheckable(true);
+        connect(check, &QAction::triggered, this, &MainWindow::toggleLivePreview);
     }
 
     connect(a.newDocument, &QAction::triggered, this, [this] { m_doc->New(); });
@@ -262,7 +272,7 @@ void MainWindow::createMenus()
                        a.edit.wordWrap, a.edit.selectAll, nullptr, a.search.find, a.search.findNext, a.search.replace,
                        nullptr, a.edit.gotoLine, nullptr, a.edit.upperCase, a.edit.lowerCase});
     m_viewMenu = addMenu("mnuView", QStringLiteral("&View"));
-    place(m_viewMenu, {a.fileToolbar, a.tagToolbar, a.statusBar, a.projectPane, nullptr, a.options});
+    place(m_viewMenu, {a.fileToolbar, a.tagToolbar, a.statusBar, a.projectPane, a.livePreview, nullptr, a.options});
     // Filled by the authoring commands.
     m_htmlMenu = addMenu("tagLinks", QStringLiteral("&HTML"));
     m_customTagsMenu = addMenu("mnuCustomTags", QStringLiteral("&Custom Tags"));
@@ -284,7 +294,7 @@ void MainWindow::createToolbars()
     // Compact buttons, so the file toolbar ends before the tag toolbar's usual place.
     m_toolbar1->setStyleSheet(QStringLiteral("QToolButton { padding: 1px; margin: 0px; }"));
     const MainActions &a = m_actions;
-    for (QAction *button : std::initializer_list<QAction *>{a.newButton, a.openButton, a.saveButton, nullptr, a.projectBuilderButton, a.browserButton,
+    for (QAction *button : std::initializer_list<QAction *>{a.newButton, a.openButton, a.saveButton, nullptr, a.projectBuilderButton, a.browserButton, a.previewButton,
                             nullptr, a.cutButton, a.copyButton, a.pasteButton, a.deleteButton, a.undoButton, nullptr,
                             a.whatsThisButton}) {
         if (button)
@@ -474,6 +484,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     // Bars and panes stored off a smaller screen come back where they can be reached.
     m_settings.window = ReachableWindowSettings(m_settings.window, WindowSettings(), PixelsToTwipsX(ScreenSize().width()));
     m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
+    m_preview->resize(TwipsToPixelsX(m_settings.window.previewWidth), m_preview->height());
     setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
     applySettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
@@ -552,7 +563,7 @@ void MainWindow::applySettings()
     m_projectView->setVisible(w.pVisible);
     m_dirSizer->setVisible(w.pVisible);
     m_actions.projectPane->setChecked(w.pVisible);
-    layoutParts();
+    toggleLivePreview(w.previewVisible);
 }
 
 void MainWindow::layoutParts()
@@ -580,13 +591,20 @@ void MainWindow::layoutParts()
     const int paneW = shown(m_projectView) ? PixelsToTwipsX(m_projectView->width()) : 0;
     const int editH = inner.height() - (statusH + top);
 
+    // The live preview takes the right of the editor's room, its sizer between them.
+    const int previewW = shown(m_preview) ? qMin(PixelsToTwipsX(m_preview->width()), inner.width() / 2) : 0;
+    const int editW = inner.width() - (previewW ? previewW + gap : 0);
     if (paneW == 0) {
-        moveTwips(m_rich, 0, top, inner.width(), editH);
+        moveTwips(m_rich, 0, top, editW, editH);
     } else {
         moveTwips(m_projectView, 0, top, paneW, editH);
         const int t = PixelsToTwipsY(m_projectView->y());
         moveTwips(m_dirSizer, paneW, t, gap, editH);
-        moveTwips(m_rich, paneW + gap, t - 10, inner.width() - paneW - gap, editH + 25);
+        moveTwips(m_rich, paneW + gap, t - 10, editW - paneW - gap, editH + 25);
+    }
+    if (previewW) {
+        moveTwips(m_previewSizer, editW, top, gap, editH);
+        moveTwips(m_preview, editW + gap, top, previewW, editH);
     }
     if (shown(m_status))
         moveTwips(m_status, 0, inner.height() - statusH, inner.width(), statusH);
@@ -656,6 +674,61 @@ void MainWindow::toggleProjectPane()
     m_dirSizer->setVisible(show);
     m_settings.window.pVisible = show; // the options dialog shows it
     layoutParts();
+}
+
+void MainWindow::toggleLivePreview(bool show)
+{
+    // The pane's engine starts the first time it is shown, not before.
+    m_preview->setVisible(show);
+    m_previewSizer->setVisible(show);
+    m_actions.livePreview->setChecked(show);
+    m_actions.previewButton->setChecked(show);
+    m_settings.window.previewVisible = show;
+    layoutParts();
+}
+
+void MainWindow::createLivePreview()
+{
+    // An untitled page is shown as a page of the data folder, whose pictures it can use.
+    m_preview = new LivePreview(m_rich, [this] {
+        const QString file = m_doc->currentFile();
+        return file.isEmpty() ? AppPaths::dataFile(QStringLiteral("untitled.htm")) : file;
+    }, m_central);
+    m_preview->setObjectName(QStringLiteral("LivePreview"));
+    m_preview->hide();
+    m_previewSizer = new QFrame(m_central);
+    m_previewSizer->setObjectName(QStringLiteral("PreviewSizer"));
+    m_previewSizer->setFrameShape(QFrame::VLine);
+    m_previewSizer->setCursor(Qt::SplitHCursor);
+    m_previewSizer->installEventFilter(this);
+    m_previewSizer->hide();
+    connect(m_doc, &DocumentSession::currentFileChanged, m_preview, &LivePreview::pageChanged);
+    connect(m_preview, &LivePreview::pageLinkActivated, this, &MainWindow::openPreviewLink);
+    connect(m_preview, &LivePreview::addressActivated, this, [this](const QUrl &address) {
+        QString reason;
+        if (OpenAddressInBrowser(address, &reason) != BrowserStart::Started)
+            showStatus(reason);
+    });
+    connect(m_preview, &LivePreview::sourceLineClicked, this, [this](int line) {
+        openAt(m_doc->currentFile(), line + 1, 1);
+    });
+}
+
+void MainWindow::openPreviewLink(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.isFile()) {
+        showStatus(QStringLiteral("The link's page was not found: ") + QDir::toNativeSeparators(path));
+        return;
+    }
+    // Pages open here; pictures and other files in the desktop's program for them.
+    static const QStringList pages = {QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("shtml"),
+                                      QStringLiteral("xhtml"), QStringLiteral("php"), QStringLiteral("asp"),
+                                      QStringLiteral("css"), QStringLiteral("js"), QStringLiteral("txt")};
+    if (pages.contains(target.suffix().toLower()))
+        openAt(target.absoluteFilePath(), 0, 0);
+    else
+        ShellOpen(this, target.absoluteFilePath());
 }
 
 void MainWindow::deferOptions()
@@ -820,6 +893,9 @@ bool MainWindow::shutDown()
     w.sVisible = !m_status->isHidden();
     w.pVisible = !m_projectView->isHidden();
     w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_projectView->width()), 32767));
+    w.previewVisible = !m_preview->isHidden();
+    w.previewWidth = w.previewVisible ? qint16(qBound(0, PixelsToTwipsX(m_preview->width()), 32767))
+                                      : m_settings.window.previewWidth;
     // Shutdown goes on after a failed write (the document is safe by now), but says what was lost:
     // a status bar text would vanish with the window.
     QString error;
@@ -868,6 +944,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_toolMover && toolMoverEvent(event))
         return true;
     if (watched == m_dirSizer && paneSizerEvent(event))
+        return true;
+    if (watched == m_previewSizer && previewSizerEvent(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -955,6 +1033,29 @@ bool MainWindow::paneSizerEvent(QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         m_draggingSizer = false;
+        return true;
+    }
+    return false;
+}
+
+bool MainWindow::previewSizerEvent(QEvent *event)
+{
+    // The bar between the editor and the live preview, dragged to size the preview.
+    QMouseEvent *me = asMouseEvent(event);
+    if (!me)
+        return false;
+    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        m_draggingPreviewSizer = true;
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove && m_draggingPreviewSizer) {
+        const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
+        m_preview->resize(qBound(40, m_central->width() - x, m_central->width() / 2), m_preview->height());
+        layoutParts();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_draggingPreviewSizer = false;
         return true;
     }
     return false;

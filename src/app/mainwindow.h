@@ -28,6 +28,7 @@ class Document;
 class DocumentSession;
 class EditorControl;
 class HelpWindow;
+class LivePreview;
 class ProjectView;
 class StatusHints;
 class TagTips;
@@ -45,13 +46,13 @@ struct MainActions
     SearchActions search;
     // View menu
     QAction *fileToolbar = nullptr, *tagToolbar = nullptr, *statusBar = nullptr, *projectPane = nullptr;
-    QAction *options = nullptr;
+    QAction *livePreview = nullptr, *options = nullptr;
     // Custom Tags and Help menus
     QAction *defineCustomTags = nullptr;
     QAction *helpContents = nullptr, *helpSearch = nullptr, *about = nullptr;
     // File toolbar buttons: their own items, as their enabled states follow their own rules.
     QAction *newButton = nullptr, *openButton = nullptr, *saveButton = nullptr;
-    QAction *projectBuilderButton = nullptr, *browserButton = nullptr;
+    QAction *projectBuilderButton = nullptr, *browserButton = nullptr, *previewButton = nullptr;
     QAction *cutButton = nullptr, *copyButton = nullptr, *pasteButton = nullptr, *deleteButton = nullptr;
     QAction *undoButton = nullptr, *whatsThisButton = nullptr;
 };
@@ -136,12 +137,16 @@ private:
     bool toolMoverEvent(QEvent *event);
     void paintToolMover();
     bool paneSizerEvent(QEvent *event);
+    bool previewSizerEvent(QEvent *event);
     void showOptionsOverThePopup();
     void measureStartUpWrap();
     void toggleToolbar();
     void toggleTagToolbar();
     void toggleStatusBar();
     void toggleProjectPane();
+    void toggleLivePreview(bool show);
+    void createLivePreview();
+    void openPreviewLink(const QString &path);
     void addRecentFile(const QString &path);
     QMenu *addMenu(const char *name, const QString &caption);
     void createHelp();
@@ -171,6 +176,8 @@ private:
     SiteTools *m_siteTools = nullptr;
     ProjectView *m_projectView = nullptr;
     QFrame *m_dirSizer = nullptr;
+    LivePreview *m_preview = nullptr;
+    QFrame *m_previewSizer = nullptr;
     QFrame *m_toolbarFrame = nullptr;
     QToolBar *m_toolbar1 = nullptr;
     QFrame *m_tagToolbarFrame = nullptr;
@@ -185,6 +192,7 @@ private:
     bool m_wrapToMeasure = false; // Word Wrap went on at start-up, before the window had its size
     int m_gripX = 0;
     bool m_draggingSizer = false;
+    bool m_draggingPreviewSizer = false;
     StatusHints *m_hints = nullptr;
     HelpWindow *m_help = nullptr; // made when first asked for, kept while the window lives
 };

@@ -82,6 +82,8 @@ WindowSettings ReachableWindowSettings(WindowSettings stored, const WindowSettin
         stored.t2Pos = qBound(0, defaults.t2Pos, qMax(0, screenWidthTwips - 300));
     if (stored.pWidth < minPaneTwips || stored.pWidth > screenWidthTwips - PixelsToTwipsX(40))
         stored.pWidth = qint16(qBound(minPaneTwips, int(defaults.pWidth), qMax(minPaneTwips, screenWidthTwips / 2)));
+    if (stored.previewWidth < minPaneTwips || stored.previewWidth > screenWidthTwips - PixelsToTwipsX(40))
+        stored.previewWidth = qint16(qBound(minPaneTwips, int(defaults.previewWidth), qMax(minPaneTwips, screenWidthTwips / 2)));
     return stored;
 }
 

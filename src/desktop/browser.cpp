@@ -232,13 +232,12 @@ std::optional<DesktopEntry> ReadDesktopEntry(const QString &path)
     return entry;
 }
 
-std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const QString &file)
+// The entry's call with `path` for the file codes and `url` for the URL codes.
+static std::optional<ProgramCall> expandEntry(const DesktopEntry &entry, const QString &path, const QString &url)
 {
     const std::optional<QStringList> split = SplitExecValue(entry.exec);
     if (!split || split->isEmpty())
         return std::nullopt;
-    const QString path = QFileInfo(file).absoluteFilePath();
-    const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     bool fileGiven = false;
     QStringList out;
     for (const QString &arg : *split) {
@@ -277,6 +276,19 @@ std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const Q
     call.program = out.takeFirst();
     call.arguments = out;
     return call;
+}
+
+std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    return expandEntry(entry, path, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+}
+
+std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const QUrl &address)
+{
+    // Browsers take an address where a file is asked for too.
+    const QString text = address.toString(QUrl::FullyEncoded);
+    return expandEntry(entry, text, text);
 }
 
 QString DefaultDesktopEntryFile(const QString &mimeType)
@@ -343,6 +355,43 @@ BrowserStart OpenInBrowser(const QString &file, QString *reason)
     if (program.isEmpty() || !QFileInfo(program).isExecutable())
         return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 was not found.").arg(call->program));
     if (!QProcess::startDetached(program, call->arguments, QFileInfo(path).absolutePath()))
+        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 could not be started.").arg(program));
+    return BrowserStart::Started;
+#endif
+}
+
+BrowserStart OpenAddressInBrowser(const QUrl &address, QString *reason)
+{
+    auto fail = [reason](BrowserStart result, const QString &why) {
+        if (reason)
+            *reason = why;
+        return result;
+    };
+    static const QStringList schemes = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+                                        QStringLiteral("mailto")};
+    if (!address.isValid() || !schemes.contains(address.scheme()))
+        return fail(BrowserStart::Failed, QStringLiteral("%1 is not a web address.").arg(address.toString()));
+#ifdef Q_OS_WIN
+    if (!QDesktopServices::openUrl(address))
+        return fail(BrowserStart::Failed, QStringLiteral("The browser could not be started."));
+    return BrowserStart::Started;
+#else
+    // The program for the address's scheme, else the one for pages.
+    QString entryFile = DefaultDesktopEntryFile(QStringLiteral("x-scheme-handler/") + address.scheme());
+    if (entryFile.isEmpty())
+        entryFile = DefaultDesktopEntryFile(QStringLiteral("text/html"));
+    if (entryFile.isEmpty())
+        return fail(BrowserStart::NoBrowser, QStringLiteral("No program is registered for web addresses."));
+    const std::optional<DesktopEntry> entry = ReadDesktopEntry(entryFile);
+    const std::optional<ProgramCall> call = entry ? ExpandDesktopEntry(*entry, address) : std::nullopt;
+    if (!call)
+        return fail(BrowserStart::Failed, QStringLiteral("The browser's entry %1 has no command that can be run.").arg(entryFile));
+    QString program = call->program;
+    if (!QDir::isAbsolutePath(program))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 was not found.").arg(call->program));
+    if (!QProcess::startDetached(program, call->arguments, QDir::homePath()))
         return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 could not be started.").arg(program));
     return BrowserStart::Started;
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <optional>
@@ -38,6 +39,8 @@ std::optional<DesktopEntry> ReadDesktopEntry(const QString &path);
 // entry format defines them; %% a percent sign; the retired codes are dropped. An Exec without a
 // file code gets the URL as its last argument. nullopt when the Exec value is malformed or empty.
 std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const QString &file);
+// The same for a web address: every file and URL code becomes the address, as one argument.
+std::optional<ProgramCall> ExpandDesktopEntry(const DesktopEntry &entry, const QUrl &address);
 
 // The desktop entry file of the default program for a MIME type: the first installed entry named
 // under [Default Applications] in the mimeapps.list files, in the order the desktop looks at
@@ -56,6 +59,9 @@ enum class BrowserStart {
 // separate program in the file's own folder. The browser hands the page to a window it already
 // has open itself.
 BrowserStart OpenInBrowser(const QString &file, QString *reason = nullptr);
+// Shows a web address (http, https, ftp or mailto; anything else is refused) with the desktop's
+// program for its scheme, else its browser for pages, given the address as its one argument.
+BrowserStart OpenAddressInBrowser(const QUrl &address, QString *reason = nullptr);
 
 // The request a browser that speaks DDE takes for `file`, chosen by the name in its open command;
 // nullopt for a browser that does not.

@@ -36,6 +36,7 @@ constexpr StaticRow kRows[] = {
         {u"tag toolbar", u"Toggles wether the Tag Toolbar is Visible or not.."},
         {u"status bar", u"Toggles wether the Status Bar is visible or not..."},
         {u"project view", u"Toggles wether the project window is visible or not..."},
+        {u"live preview", u"Shows the page beside its source, updated as you type..."},
         {u"options", u"Sets numerous options available for Tagwright..."},
         {u"view in browser", u"Opens the currently loaded html document in your web browser.."},
         {u"validate page", u"Lists the markup errors and warnings of the page in the editor..."},

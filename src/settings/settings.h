@@ -16,6 +16,8 @@ struct WindowSettings
     bool sVisible = true;
     bool pVisible = true;
     qint16 pWidth = 1815; // project pane width, twips
+    bool previewVisible = false;  // the live preview beside the editor
+    qint16 previewWidth = 6000;   // its width, twips
 
     bool operator==(const WindowSettings &) const = default;
 };

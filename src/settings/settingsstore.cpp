@@ -142,6 +142,8 @@ const Row kRows[] = {
     windowBoolRow<&WindowSettings::sVisible>("sVisible"),
     windowBoolRow<&WindowSettings::pVisible>("pVisible"),
     windowNumberRow<&WindowSettings::pWidth, 0, 32767>("pWidth"),
+    windowBoolRow<&WindowSettings::previewVisible>("previewVisible"),
+    windowNumberRow<&WindowSettings::previewWidth, 0, 32767>("previewWidth"),
     boolRow<&Settings::autoLoad>(kFile, "AutoLoad"),
     textRow<&Settings::lastOpenFile>(kFile, "LastOpenFile"),
     boolRow<&Settings::autoTagNew>(kFile, "AutoTagNew"),

@@ -111,6 +111,22 @@ const std::map<QString, Drawing> &drawings()
              p.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
              p.drawLine(QPointF(3, 11.5), QPointF(13, 11.5));
          }},
+        {QStringLiteral("view-split-left-right"),
+         [](QPainter &p) {
+             // The source at the left, the page as drawn at the right.
+             p.setPen(QPen(kInk, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(1.5, 2.5, 13, 11));
+             p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+             for (double y : {5.0, 7.5, 10.0})
+                 p.drawLine(QPointF(3, y), QPointF(6.5, y));
+             p.setPen(Qt::NoPen);
+             p.setBrush(QColor(120, 170, 230));
+             p.drawRect(QRectF(9.5, 4, 3.5, 3));
+             p.setBrush(kBlue);
+             p.drawRect(QRectF(9.5, 8.5, 3.5, 1.2));
+             p.drawRect(QRectF(9.5, 10.8, 2.5, 1.2));
+         }},
         {QStringLiteral("edit-cut"),
          [](QPainter &p) {
              p.setPen(QPen(kInk, 1.2));

@@ -43,6 +43,8 @@ password=
 [window]
 pVisible=False
 pWidth=2500
+previewVisible=True
+previewWidth=4000
 sVisible=False
 t2Visible=False
 t2pos=2880
@@ -88,6 +90,8 @@ protected:
         w.sVisible = false;
         w.pVisible = false;
         w.pWidth = 2500;
+        w.previewVisible = true;
+        w.previewWidth = 4000;
         return w;
     }
 };

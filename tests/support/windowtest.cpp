@@ -41,6 +41,7 @@ TagTips *WindowTest::tagTips() const { return w->m_tips; }
 EditCommands *WindowTest::editCommands() const { return w->m_edit; }
 AuthoringCommands *WindowTest::authoring() const { return w->m_authoring; }
 HelpWindow *WindowTest::helpWindow() const { return w->m_help; }
+LivePreview *WindowTest::livePreview() const { return w->m_preview; }
 QString WindowTest::statusText() const { return w->statusText(); }
 QString WindowTest::windowIniPath() const { return w->windowIniPath(); }
 int WindowTest::optionsPage() const { return w->m_optionsPage; }

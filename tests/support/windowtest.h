@@ -12,6 +12,7 @@ class AuthoringCommands;
 class EditCommands;
 class EditorControl;
 class HelpWindow;
+class LivePreview;
 class MainWindow;
 class TagTips;
 struct Settings;
@@ -52,6 +53,7 @@ protected:
     EditCommands *editCommands() const;
     AuthoringCommands *authoring() const;
     HelpWindow *helpWindow() const; // once the user opened it
+    LivePreview *livePreview() const;
     QString statusText() const;
     QString windowIniPath() const;
     int optionsPage() const;

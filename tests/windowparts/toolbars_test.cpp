@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(ToolbarsTest, FileToolbarHasItsFourteenPlacesWithTipsAndPictures)
+TEST_F(ToolbarsTest, FileToolbarHasItsPlacesWithTipsAndPictures)
 {
     // A desktop without an icon theme: every button still has a picture of the program's own.
     const QStringList searchPaths = QIcon::themeSearchPaths();
@@ -58,6 +58,7 @@ TEST_F(ToolbarsTest, FileToolbarHasItsFourteenPlacesWithTipsAndPictures)
         {nullptr, nullptr},
         {"tbProjectBuilder", "Project Builder"},
         {"tbBrowser", "Open in your Browser"},
+        {"tbLivePreview", "Show the page beside its source as you type"},
         {nullptr, nullptr},
         {"tbCut", "Cut selected text to clipboard"},
         {"tbCopy", "Copy selected Text to Clipboard"},

@@ -1,0 +1,106 @@
+#include "app/mainwindow.h"
+#include "platform/editorcontrol.h"
+#include "preview/livepreview.h"
+#include "preview/previewengine.h"
+#include "settings/settings.h"
+#include "support/windowtest.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace tw {
+namespace {
+
+class LivePreviewWindowTest : public test::WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LivePreview::setEngineLocation(QStringLiteral(TAGWRIGHT_PREVIEW_ENGINE));
+        startInSetUp = false;
+        WindowTest::SetUp();
+    }
+
+    QVariant evaluate(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        QEventLoop loop;
+        livePreview()->engine()->runScript(script, [&](const QVariant &value) {
+            result = value;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        return result;
+    }
+
+    bool eventually(const QString &script)
+    {
+        for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(50)) {
+            if (livePreview()->engine() && evaluate(script).toBool())
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(LivePreviewWindowTest, F12ShowsThePaneWhichComesBackWithItsWidth)
+{
+    writeFile(QStringLiteral("site/index.htm"), "<html><body>\n<h1>Home</h1>\n<p id=p1>first</p>\n"
+                                                "<p><a id=go href=\"about.htm\">About</a></p>\n</body></html>\n");
+    writeFile(QStringLiteral("site/about.htm"), "<p>About us</p>\n");
+    startWindow(true, path(QStringLiteral("site/index.htm")));
+    // A start with the pane hidden does not load its engine.
+    EXPECT_TRUE(livePreview()->isHidden());
+    EXPECT_EQ(livePreview()->engine(), nullptr);
+
+    QTest::keyClick(rich, Qt::Key_F12);
+    ASSERT_TRUE(livePreview()->isVisible());
+    EXPECT_TRUE(action("mnuLivePreview")->isChecked());
+    EXPECT_TRUE(action("tbLivePreview")->isChecked());
+    ASSERT_NE(livePreview()->engine(), nullptr) << livePreview()->engineProblem().toStdString();
+    ASSERT_TRUE(eventually("document.getElementById('p1') && document.getElementById('p1').textContent == 'first'"));
+    // The editor gives up the room the pane takes.
+    EXPECT_LE(rich->geometry().right(), livePreview()->geometry().left());
+
+    // A click in the pane puts the caret on the element's line.
+    QTest::qWait(300);
+    evaluate("document.getElementById('p1').click()");
+    auto caretLine = [this] {
+        int line = -1, index = -1;
+        rich->getCursorPosition(&line, &index);
+        return line;
+    };
+    for (QDeadlineTimer d(10000); !d.hasExpired() && caretLine() != 2;)
+        QTest::qWait(20);
+    EXPECT_EQ(caretLine(), 2);
+
+    // A link to another page of the site opens it in the editor.
+    evaluate("document.getElementById('go').click()");
+    for (QDeadlineTimer d(10000); !d.hasExpired() && !rich->text().contains(QLatin1String("About us"));)
+        QTest::qWait(20);
+    EXPECT_TRUE(rich->text().contains(QLatin1String("About us")));
+    EXPECT_TRUE(eventually("document.body.textContent.indexOf('About us') >= 0"));
+
+    const int width = livePreview()->width();
+    w->close();
+    EXPECT_TRUE(settings().window.previewVisible);
+    startWindow(true);
+    EXPECT_TRUE(livePreview()->isVisible());
+    EXPECT_NEAR(livePreview()->width(), width, 2);
+    // F12 again hides it, and so it stays.
+    QTest::keyClick(rich, Qt::Key_F12);
+    EXPECT_TRUE(livePreview()->isHidden());
+    w->close();
+    startWindow(true);
+    EXPECT_TRUE(livePreview()->isHidden());
+}
+
+} // namespace
+} // namespace tw
