@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <ctime>
 
 using namespace tw;
 
@@ -239,6 +239,14 @@ int measureOne(const QByteArray &mode, qint64 bytes, int keys, bool varied, cons
         QApplication::processEvents();
     });
     const qint64 rssShown = bench::rssKb();
+    // The process's CPU time as well as the wall time: on a busy machine the wall time also counts
+    // other programs' turns.
+    auto cpuSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    };
+    const double cpuBefore = cpuSeconds();
     double total = 0, worst = 0;
     for (int i = 0; i < keys; ++i) {
         const double one = bench::seconds([&] {
@@ -249,6 +257,7 @@ int measureOne(const QByteArray &mode, qint64 bytes, int keys, bool varied, cons
         total += one;
         worst = std::max(worst, one);
     }
+    const double cpuPerKey = (cpuSeconds() - cpuBefore) / std::max(1, keys);
     const double repaint = bench::seconds([&] { editor.viewport()->repaint(); });
     const qint64 rssTyped = bench::rssKb();
     if (!shotPath.isEmpty()) {
@@ -264,15 +273,15 @@ int measureOne(const QByteArray &mode, qint64 bytes, int keys, bool varied, cons
         typed += char('a' + i % 26);
     expected.insert(middle, typed);
     const bool same = editor.documentBytes() == expected;
-    std::printf("%.6f %.6f %.6f %.6f %.6f %lld %lld %d\n", first, total / std::max(1, keys), worst, repaint, cutTime,
-                rssShown - rssEmpty, rssTyped - rssEmpty, same ? 1 : 0);
+    std::printf("%.6f %.6f %.6f %.6f %.6f %lld %lld %d %.6f\n", first, total / std::max(1, keys), worst, repaint,
+                cutTime, rssShown - rssEmpty, rssTyped - rssEmpty, same ? 1 : 0, cpuPerKey);
     delete cutter;
     return 0;
 }
 
 struct Figures
 {
-    double first = 0, perKey = 0, worst = 0, repaint = 0, cut = 0;
+    double first = 0, perKey = 0, worst = 0, repaint = 0, cut = 0, cpuPerKey = 0;
     double rssShownMb = 0, rssTypedMb = 0;
     bool bytesKept = false;
     bool ok = false;
@@ -287,7 +296,7 @@ Figures run(const QString &self, const char *mode, qint64 bytes, int keys, bool 
     p.waitForFinished(-1);
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
     Figures r;
-    if (f.size() < 8)
+    if (f.size() < 9)
         return r;
     r.first = f[0].toDouble();
     r.perKey = f[1].toDouble();
@@ -297,6 +306,7 @@ Figures run(const QString &self, const char *mode, qint64 bytes, int keys, bool 
     r.rssShownMb = f[5].toDouble() / 1024;
     r.rssTypedMb = f[6].toDouble() / 1024;
     r.bytesKept = f[7] == "1";
+    r.cpuPerKey = f[8].toDouble();
     r.ok = true;
     return r;
 }
@@ -310,6 +320,7 @@ void reportPair(const QByteArray &label, const Figures &today, const Figures &sp
     };
     row("load to first paint at the middle", today.first * 1e3, split.first * 1e3, "ms");
     row("per key with its repaint", today.perKey * 1e3, split.perKey * 1e3, "ms");
+    row("CPU per key with its repaint", today.cpuPerKey * 1e3, split.cpuPerKey * 1e3, "ms");
     row("slowest key with its repaint", today.worst * 1e3, split.worst * 1e3, "ms");
     row("repaint without a change", today.repaint * 1e3, split.repaint * 1e3, "ms");
     row("memory shown (RSS above empty)", today.rssShownMb, split.rssShownMb, "MB");
