@@ -28,6 +28,7 @@ constexpr qsizetype kLongLine = 32 * 1024;
 constexpr qsizetype kCachedRun = 30;
 // A token longer than a run is cut this often from its start (later to reach a character's start).
 constexpr qsizetype kTokenPiece = 26;
+static_assert(kTokenPiece + 3 < kCachedRun, "a piece moved on to a character's start stays cached");
 // The styles that look like style s are s + kVariantStep * k, k = 0..3.
 constexpr int kVariantStep = 64;
 constexpr int kVariants = 4;
@@ -117,7 +118,7 @@ private:
         if (from > lineStart)
             prevVariant = int(m_editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, (unsigned long)(from - 1))) / kVariantStep;
         QByteArray styles;
-        qsizetype runStart = from, tokenStart = from, nextPiece = from + kTokenPiece;
+        qsizetype runStart = from, nextPiece = from + kTokenPiece;
         qsizetype end = lineEnd;
         // The styles before the change, read a block at a time.
         QByteArray block;
@@ -168,7 +169,6 @@ private:
                     end = i;
                     break;
                 }
-                tokenStart = i;
                 nextPiece = i + kTokenPiece;
                 runBase = base;
             } else if (i >= nextPiece && isCharStart(c)) {
@@ -176,7 +176,6 @@ private:
                 nextPiece = i + kTokenPiece;
             }
         }
-        Q_UNUSED(tokenStart);
         m_editor->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, (unsigned long)from);
         m_editor->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX, (unsigned long)(end - from), styles.constData());
         m_cutting = false;
