@@ -6,6 +6,7 @@ the machine falls on both. Results go to standard output as a table and, one JSO
 to the file given with --json (appended).
 
   bench/peers.py BUILD_DIR [--json FILE] [--rounds N] [--only open,typing,export,replace]
+  bench/peers.py BUILD_DIR --geany-typing PAGE [--rounds N]   (prints geany's CPU per key there)
 """
 
 import argparse
@@ -212,43 +213,49 @@ def settle(proc):
         last = now
 
 
+def typing_cpu_per_key(display, prog, path, keys=10):
+    """CPU seconds per key the program takes typing at the end of the page's last line, which must be
+    its one long line (the page ends without a line break). The page is saved and read back."""
+    with open(path, "rb") as f:
+        expected = f.read() + b"x" * keys
+    proc, _ = start_to_idle(display, prog.command(path), prog.env)
+    try:
+        window = display.visible_window(proc.pid)
+        # twm gives the keyboard to the window under the pointer.
+        display.xdotool("mousemove", "--window", window, "200", "200")
+        display.xdotool("windowfocus", "--sync", window)
+        time.sleep(0.3)
+        # The end of the page is the end of its one long line: every key lands on it.
+        display.xdotool("key", "ctrl+End")
+        settle(proc)
+        # The CPU the program takes while idle over the same stretch is taken off.
+        c0, w0 = cpu_seconds(proc.pid), time.monotonic()
+        time.sleep(1.0)
+        idle_rate = (cpu_seconds(proc.pid) - c0) / (time.monotonic() - w0)
+        c0, w0 = cpu_seconds(proc.pid), time.monotonic()
+        display.xdotool("type", "--delay", "40", "x" * keys)
+        settle(proc)
+        used = cpu_seconds(proc.pid) - c0 - idle_rate * (time.monotonic() - w0)
+        # Saved, the page shows where the keys went: all of them at the end of the long line
+        # (geany adds a line break at the end of the file as it saves).
+        display.xdotool("key", "ctrl+s")
+        settle(proc)
+        time.sleep(0.3)
+        with open(path, "rb") as f:
+            if f.read().rstrip(b"\r\n") != expected:
+                raise RuntimeError("the keys did not all reach the end of the long line")
+        return max(used, 0.0) / keys
+    finally:
+        stop(proc)
+
+
 def bench_typing(build, display, folder, rounds, keys=10):
     peer = geany(display)
     me = ours(build, display)
     for label, size in (("1 MB", 1 << 20), ("3 MB", 3 << 20)):
         def measure(prog):
             path = page(folder, f"line{size}.htm", size, single_line=True)
-            with open(path, "rb") as f:
-                expected = f.read() + b"x" * keys
-            proc, _ = start_to_idle(display, prog.command(path), prog.env)
-            try:
-                window = display.visible_window(proc.pid)
-                # twm gives the keyboard to the window under the pointer.
-                display.xdotool("mousemove", "--window", window, "200", "200")
-                display.xdotool("windowfocus", "--sync", window)
-                time.sleep(0.3)
-                # The end of the page is the end of its one long line: every key lands on it.
-                display.xdotool("key", "ctrl+End")
-                settle(proc)
-                # The CPU the program takes while idle over the same stretch is taken off.
-                c0, w0 = cpu_seconds(proc.pid), time.monotonic()
-                time.sleep(1.0)
-                idle_rate = (cpu_seconds(proc.pid) - c0) / (time.monotonic() - w0)
-                c0, w0 = cpu_seconds(proc.pid), time.monotonic()
-                display.xdotool("type", "--delay", "40", "x" * keys)
-                settle(proc)
-                used = cpu_seconds(proc.pid) - c0 - idle_rate * (time.monotonic() - w0)
-                # Saved, the page shows where the keys went: all of them at the end of the long line
-                # (geany adds a line break at the end of the file as it saves).
-                display.xdotool("key", "ctrl+s")
-                settle(proc)
-                time.sleep(0.3)
-                with open(path, "rb") as f:
-                    if f.read().rstrip(b"\r\n") != expected:
-                        raise RuntimeError("the keys did not all reach the end of the long line")
-                return max(used, 0.0) / keys
-            finally:
-                stop(proc)
+            return typing_cpu_per_key(display, prog, path, keys)
 
         mine, theirs = interleaved(rounds, me, peer, measure)
         if not mine:
@@ -257,6 +264,36 @@ def bench_typing(build, display, folder, rounds, keys=10):
         t = statistics.median(theirs) if theirs else None
         record(f"typing on a {label} single-line page, CPU per key", m * 1000, "ms", "geany" if t else None,
                t * 1000 if t else None, 20.0 if label == "1 MB" else None, target_is_ratio=False)
+
+
+def geany_typing(path, rounds, keys=10):
+    """Prints geany's median CPU per key typing on the given single-line page, in ms, or why not."""
+    needed = ("geany", "Xvfb", "twm", "xdotool")
+    missing = [n for n in needed if not shutil.which(n)]
+    if missing:
+        print(f"not measured: {', '.join(missing)} missing")
+        return
+    display = Display()
+    folder = tempfile.mkdtemp(prefix="tw-bench-")
+    try:
+        with open(path, "rb") as f:
+            original = f.read()
+        copy = os.path.join(folder, "line.htm")
+        times = []
+        for _ in range(rounds):
+            with open(copy, "wb") as f:
+                f.write(original)
+            try:
+                times.append(typing_cpu_per_key(display, geany(display), copy, keys))
+            except RuntimeError as e:
+                print(f"  geany: {e}", file=sys.stderr)
+        if times:
+            print(f"geany_ms_per_key {statistics.median(times) * 1000:.3f}")
+        else:
+            print("not measured: every round failed")
+    finally:
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def timed(argv, stdout=subprocess.DEVNULL, limit=120):
@@ -310,7 +347,11 @@ def main():
     ap.add_argument("--json")
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--only", default="open,typing,export,replace")
+    ap.add_argument("--geany-typing", metavar="PAGE", help="only geany's CPU per key on this single-line page")
     a = ap.parse_args()
+    if a.geany_typing:
+        geany_typing(a.geany_typing, a.rounds)
+        return
     parts = a.only.split(",")
     folder = tempfile.mkdtemp(prefix="tw-bench-")
     display = None

@@ -8,7 +8,7 @@ RESULTS="$BUILD_DIR/bench/results.jsonl"
 : > "$RESULTS"
 export TW_BENCH_JSON="$(cd "$(dirname "$RESULTS")" && pwd)/$(basename "$RESULTS")"
 failed=""
-for name in bench_document bench_replaceall bench_replace_files bench_cli bench_projects bench_projbuilder bench_colour bench_search bench_editing bench_publish bench_pictures bench_validate bench_sitecheck bench_preview; do
+for name in bench_document bench_replaceall bench_replace_files bench_cli bench_projects bench_projbuilder bench_colour bench_search bench_editing bench_longline bench_publish bench_pictures bench_validate bench_sitecheck bench_preview; do
   b="$BUILD_DIR/bench/$name"
   echo "== $name"
   if [ ! -x "$b" ] || [ -d "$b" ]; then
