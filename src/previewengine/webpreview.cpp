@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace tw {
 
@@ -30,6 +32,7 @@ const QString kClickPrefix = QStringLiteral("\x01twclick ");
 // its renderer goes with its page.
 constexpr int kDialogsPerPage = 20;
 constexpr int kLoadPatienceMs = 2000;
+constexpr int kProbePatienceMs = 1500;
 
 // Reports each click as the element's name and place, for the editor to find its source line. It
 // runs apart from the page's own scripts, which can neither see nor change it.
@@ -247,15 +250,47 @@ QUrl WebPreview::pageUrl(const QString &path)
 
 void WebPreview::showPage(const QByteArray &html, const QString &pagePath)
 {
-    // A page still loading after a while is stuck (a script that never ends): start afresh.
-    if (m_loading && m_loadStarted.elapsed() > kLoadPatienceMs)
+    m_pendingHtml = html;
+    m_pendingPath = pagePath;
+    m_pending = true;
+    if (!m_loading)
+        startLoad();
+    else if (m_loadStarted.elapsed() > kLoadPatienceMs)
+        probeRenderer();
+}
+
+void WebPreview::probeRenderer()
+{
+    // A long load is either a large page, whose renderer still answers between its parts, or a
+    // script that never ends, whose renderer answers nothing: that one goes, with its page.
+    if (m_probing)
+        return;
+    m_probing = true;
+    QPointer<PreviewPage> page = m_page;
+    auto answered = std::make_shared<bool>(false);
+    page->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [answered](const QVariant &) {
+        *answered = true;
+    });
+    QTimer::singleShot(kProbePatienceMs, this, [this, page, answered] {
+        m_probing = false;
+        if (*answered || page != m_page || !m_loading)
+            return;
         newPage();
-    const QUrl url = pageUrl(pagePath);
+        if (m_pending)
+            startLoad();
+    });
+}
+
+void WebPreview::startLoad()
+{
+    const QUrl url = pageUrl(m_pendingPath);
     m_restoreScroll = url == m_shown;
-    if (m_restoreScroll && !m_loading)
+    if (m_restoreScroll)
         m_scroll = m_page->scrollPosition();
     m_shown = url;
-    m_handler->setPage(pagePath, html);
+    m_handler->setPage(m_pendingPath, m_pendingHtml);
+    m_pending = false;
+    m_pendingHtml.clear();
     m_page->expect(url);
     m_page->resetDialogs();
     m_loading = true;
@@ -274,6 +309,8 @@ void WebPreview::loadFinished(bool ok)
     }
     if (m_callbacks.pageShown)
         m_callbacks.pageShown(ok);
+    if (m_pending)
+        startLoad();
 }
 
 void WebPreview::reveal(const QByteArray &tag, int ordinal)

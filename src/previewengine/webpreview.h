@@ -80,7 +80,9 @@ public:
 
 private:
     void newPage();
+    void startLoad();
     void loadFinished(bool ok);
+    void probeRenderer();
 
     Callbacks m_callbacks;
     QWebEngineProfile *m_profile;
@@ -92,6 +94,12 @@ private:
     bool m_restoreScroll = false;
     bool m_loading = false;
     QElapsedTimer m_loadStarted;
+    // The text to show once the load under way is done: a large page is not started afresh on
+    // every pause in the typing.
+    QByteArray m_pendingHtml;
+    QString m_pendingPath;
+    bool m_pending = false;
+    bool m_probing = false;
 };
 
 } // namespace tw
