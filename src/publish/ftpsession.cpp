@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -103,6 +104,18 @@ QHash<QString, QString> readKnownCertificates(const QString &path)
             known.insert(QString::fromUtf8(fields[0]), QString::fromLatin1(fields[1]));
     }
     return known;
+}
+
+// Whether libcurl waits on a socket of its transfer; when it does not, nothing but a timer of its
+// own (if any) would wake a wait.
+bool waitsOnSocket(CURLM *multi)
+{
+    fd_set read, write, error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    return curl_multi_fdset(multi, &read, &write, &error, &highest) == CURLM_OK && highest >= 0;
 }
 
 struct SList
@@ -691,8 +704,11 @@ int FtpSession::run()
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        // A short wait keeps the progress of a file moving even while the socket is full.
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        // A short wait keeps the progress of a file moving even while the socket is full. Between
+        // some steps (after a passive reply, before the data connection is opened) libcurl has no
+        // socket to wait on and sets no timer, though it can go on at once: waiting the full time
+        // there cost a tenth of a second per file.
+        curl_multi_poll(multi, nullptr, 0, waitsOnSocket(multi) ? 100 : 1, nullptr);
     }
     {
         std::lock_guard lock(m_sockets->mutex);
