@@ -145,7 +145,15 @@ struct FtpSession::Curl
 
     QByteArray partialLine;
     QByteArray lastLine;
-    QList<QByteArray> replies;
+    // The command last sent, by its name only (never its argument: a password stays out of here),
+    // and the replies to the commands that ask for a file's size and time.
+    QByteArray command;
+    QByteArray sizeReply;
+    QByteArray timeReply;
+    // A file sent with its check and rename on the same request: the size the server must report
+    // before the rename goes out; -1 when nothing is checked.
+    qint64 expectedSize = -1;
+    bool keptShort = false;
 
     // The file being sent, and the digest of what of it went out.
     QFile *file = nullptr;
@@ -165,22 +173,20 @@ struct FtpSession::Curl
             curl_multi_cleanup(multi);
     }
 
-    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+
+    // Tells which command a reply answers: the name of each command as it goes out.
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
     {
+        if (type != CURLINFO_HEADER_OUT)
+            return 0;
         auto *c = static_cast<Curl *>(self);
-        const size_t n = size * count;
-        c->partialLine.append(data, qsizetype(n));
-        qsizetype end;
-        while ((end = c->partialLine.indexOf('\n')) >= 0) {
-            const QByteArray line = c->partialLine.left(end).trimmed();
-            c->partialLine.remove(0, end + 1);
-            if (!line.isEmpty())
-                c->lastLine = line;
-            // The last line of each FTP reply ("213 1234"), to read the answers to commands.
-            if (line.size() >= 4 && line[3] == ' ' && std::isdigit(uchar(line[0])))
-                c->replies << line;
-        }
-        return n;
+        const QByteArray text(data, qsizetype(size));
+        qsizetype end = 0;
+        while (end < text.size() && std::isalpha(uchar(text[end])))
+            ++end;
+        c->command = text.left(end).toUpper();
+        return 0;
     }
 
     static size_t onWrite(char *data, size_t size, size_t count, void *self)
@@ -311,7 +317,13 @@ public:
     // its own), and what they told.
     // `afterTransfer`: sent right after a file, in the transfer's own mode.
     virtual QStringList statCommands(const QString &path, bool afterTransfer) const = 0;
-    virtual RemoteFile statFrom(const QList<QByteArray> &replies) const = 0;
+    virtual RemoteFile statFrom(const QByteArray &sizeReply, const QByteArray &timeReply) const = 0;
+    // Whether those replies show the whole of a file of `size` bytes on the server.
+    bool holdsWhole(const QByteArray &sizeReply, const QByteArray &timeReply, qint64 size) const
+    {
+        const RemoteFile file = statFrom(sizeReply, timeReply);
+        return file.exists && (file.size < 0 || file.size == size);
+    }
 };
 
 // FTP, plain or over TLS.
@@ -380,19 +392,19 @@ public:
             commands.prepend(QStringLiteral("*TYPE I"));
         return commands;
     }
-    // The last two replies answer SIZE and MDTM. "550" is a missing file; a server that knows
+    // "550" is a missing file; a server that knows
     // neither command leaves the file's existence open, and it is taken as there.
-    RemoteFile statFrom(const QList<QByteArray> &replies) const override
+    RemoteFile statFrom(const QByteArray &sizeReply, const QByteArray &timeReply) const override
     {
         RemoteFile file;
-        const QList<QByteArray> answers = replies.mid(qMax<qsizetype>(0, replies.size() - 2));
+        const QByteArray answers[] = {sizeReply, timeReply};
         bool missing = false;
-        for (qsizetype i = 0; i < answers.size(); ++i) {
+        for (qsizetype i = 0; i < 2; ++i) {
             const QByteArray &reply = answers[i];
             const QByteArray value = reply.mid(4).trimmed();
             if (reply.startsWith("550")) {
                 missing = true;
-            } else if (reply.startsWith("213") && i == answers.size() - 2) {
+            } else if (reply.startsWith("213") && i == 0) {
                 bool ok = false;
                 file.size = value.toLongLong(&ok);
                 if (!ok)
@@ -441,7 +453,7 @@ public:
     }
     QStringList listingCommands() const override { return {QString()}; }
     QStringList statCommands(const QString &, bool) const override { return {}; }
-    RemoteFile statFrom(const QList<QByteArray> &) const override { return {}; }
+    RemoteFile statFrom(const QByteArray &, const QByteArray &) const override { return {}; }
     QString peerProblem(const FtpSession &session) const override
     {
         const QString host = session.m_server.host;
@@ -472,6 +484,35 @@ private:
         return QLatin1Char('"') + p + QLatin1Char('"');
     }
 };
+
+size_t FtpSession::Curl::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *c = static_cast<Curl *>(self);
+    const size_t n = size * count;
+    c->partialLine.append(data, qsizetype(n));
+    qsizetype end;
+    while ((end = c->partialLine.indexOf('\n')) >= 0) {
+        const QByteArray line = c->partialLine.left(end).trimmed();
+        c->partialLine.remove(0, end + 1);
+        if (!line.isEmpty())
+            c->lastLine = line;
+        // The last line of each FTP reply ("213 1234") answers the command last sent.
+        if (line.size() < 4 || line[3] != ' ' || !std::isdigit(uchar(line[0])))
+            continue;
+        if (c->command == "SIZE") {
+            c->sizeReply = line;
+        } else if (c->command == "MDTM") {
+            c->timeReply = line;
+            // Both answers are in, and the rename has not gone out yet: a file the server does
+            // not hold whole ends the request here, so it never takes its name.
+            if (c->expectedSize >= 0 && !c->owner->m_family->holdsWhole(c->sizeReply, c->timeReply, c->expectedSize)) {
+                c->keptShort = true;
+                return 0;
+            }
+        }
+    }
+    return n;
+}
 
 std::unique_ptr<FtpSession::Family> FtpSession::Family::of(UploadProtocol protocol)
 {
@@ -648,7 +689,11 @@ void FtpSession::reset()
     m_curl->file = nullptr;
     m_curl->collect = false;
     m_curl->body.clear();
-    m_curl->replies.clear();
+    m_curl->command.clear();
+    m_curl->sizeReply.clear();
+    m_curl->timeReply.clear();
+    m_curl->expectedSize = -1;
+    m_curl->keptShort = false;
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
@@ -660,6 +705,9 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(m_server.stallTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      long(qMin(kResponseTimeoutSeconds, qMax(m_server.stallTimeoutSeconds, 1))));
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Curl::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
@@ -969,7 +1017,7 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
     if (!commands.isEmpty()) {
         if (!quote(commands))
             return false;
-        *file = m_family->statFrom(m_curl->replies);
+        *file = m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
         return true;
     }
     reset();
@@ -992,7 +1040,8 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
     return true;
 }
 
-bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored)
+FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored,
+                                      const QString &renameTo)
 {
     file.seek(0);
     reset();
@@ -1005,18 +1054,33 @@ bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, R
     curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
-    // What the server then holds is asked right after the transfer, on the same request.
+    // What the server then holds is asked right after the transfer, on the same request, and
+    // where the family asks that way the rename follows on it too, once the answers showed the
+    // whole file there (the reply handler ends the request before the rename otherwise).
     SList after;
     const QStringList statCommands = m_family->statCommands(remotePath(name), true);
     for (const QString &command : statCommands)
         after.append(command);
+    const bool renameAlong = !statCommands.isEmpty() && !renameTo.isEmpty();
+    if (renameAlong) {
+        for (const QString &command : m_family->rename(remotePath(name), remotePath(renameTo)))
+            after.append(command);
+        m_curl->expectedSize = file.size();
+    }
     if (after.list)
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, after.list);
-    if (perform(remotePath(name), response) != CURLE_OK)
-        return false;
+    const int code = perform(remotePath(name), response);
     if (stored)
-        *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2} : m_family->statFrom(m_curl->replies);
-    return true;
+        *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2}
+                                         : m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
+    if (code == CURLE_OK)
+        return renameAlong ? Sent::Renamed : Sent::Stored;
+    if (m_curl->keptShort)
+        return Sent::KeptShort;
+    // Both answers came and the whole file was there: what failed was the rename.
+    if (renameAlong && !m_curl->timeReply.isEmpty() && !m_cancelled)
+        return Sent::RenameRefused;
+    return Sent::Failed;
 }
 
 bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, QString *response)
@@ -1071,10 +1135,13 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         return false;
     };
 
-    if (!sendFile(file, temporary, response, &stored) || !arrivedWhole(temporary))
+    const Sent sent = sendFile(file, temporary, response, &stored, remoteName);
+    if (sent == Sent::Failed || !arrivedWhole(temporary))
         return discard(temporary);
+    if (sent == Sent::Renamed)
+        return true;
     const QString firstResponse = response ? *response : QString();
-    if (rename(temporary, remoteName))
+    if (sent == Sent::Stored && rename(temporary, remoteName))
         return true;
     if (m_cancelled)
         return discard(temporary);
@@ -1106,7 +1173,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
     // No renames at all and nothing to lose: the file goes under its name, checked the same way.
     remove(temporary);
     m_sentDirectly = true;
-    if (sendFile(file, remoteName, response, &stored) && arrivedWhole(remoteName))
+    if (sendFile(file, remoteName, response, &stored) == Sent::Stored && arrivedWhole(remoteName))
         return true;
     return discard(remoteName);
 }

@@ -183,6 +183,26 @@ TEST_F(FtpSessionTest, ABatchArrivesWholeOverOneConnection)
     EXPECT_TRUE(ftp.log().contains(QStringLiteral("QUIT")));
 }
 
+// A server that answers a passive request at once must not cost a wait per file: with the reply
+// already there when the command goes out, each file waited a tenth of a second for nothing.
+TEST_F(FtpSessionTest, AnImmediatePassiveReplyCostsNoWait)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--eager-pasv")}));
+    ASSERT_TRUE(connectTo());
+    const QString page = writeFile(QStringLiteral("page.html"), "<p>quick</p>");
+    QString response;
+    // The first file opens the way: its passive reply is asked as usual.
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("page0.html"), page, &response)) << session.errorText().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(session.UploadFile(QStringLiteral("page%1.html").arg(i), page, &response))
+            << i << ": " << session.errorText().toStdString();
+    // A few milliseconds a file here; the wait made it more than two seconds.
+    EXPECT_LT(clock.elapsed(), 1200);
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("page20.html"))), QByteArray("<p>quick</p>"));
+}
+
 TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
 {
     // The server sees the file under a temporary name until it is complete.
@@ -274,7 +294,12 @@ TEST_F(FtpSessionTest, AFileTheServerKeepsShortIsAFailure)
                                     writeFile(QStringLiteral("short.html"), QByteArray(100000, 's')), &response));
     EXPECT_TRUE(session.errorText().contains(QLatin1String("of the 100000 bytes"))) << session.errorText().toStdString();
     EXPECT_EQ(readAll(ftp.file(QStringLiteral("short.html"))), old);
+    EXPECT_TRUE(ftp.log().filter(QRegularExpression(QStringLiteral("^RNFR .*short"))).isEmpty());
     EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
+    // The session goes on with the next file.
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("next.html"), writeFile(QStringLiteral("next.html"), "ok"), &response))
+        << session.errorText().toStdString();
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("next.html"))), QByteArray("ok"));
 }
 
 // What a killed upload left in the folder goes at the next publish: temporary files are removed,
