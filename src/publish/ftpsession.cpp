@@ -150,6 +150,7 @@ struct FtpSession::Curl
     QByteArray command;
     QByteArray sizeReply;
     QByteArray timeReply;
+    QByteArray typeReply;
     // A file sent with its check and rename on the same request: the size the server must report
     // before the rename goes out; -1 when nothing is checked.
     qint64 expectedSize = -1;
@@ -315,8 +316,8 @@ public:
     virtual QString peerProblem(const FtpSession &session) const = 0;
     // Commands whose replies tell a file's size and time (none: the family asks with a request of
     // its own), and what they told.
-    // `afterTransfer`: sent right after a file, in the transfer's own mode.
-    virtual QStringList statCommands(const QString &path, bool afterTransfer) const = 0;
+    // `binary`: the connection is in binary mode already (after a transfer, or a TYPE I it took).
+    virtual QStringList statCommands(const QString &path, bool binary) const = 0;
     virtual RemoteFile statFrom(const QByteArray &sizeReply, const QByteArray &timeReply) const = 0;
     // Whether those replies show the whole of a file of `size` bytes on the server.
     bool holdsWhole(const QByteArray &sizeReply, const QByteArray &timeReply, qint64 size) const
@@ -385,10 +386,10 @@ public:
     QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
     // Answered on the control connection, with no transfer of their own; a failure of any ("*")
     // does not fail the request. Servers refuse SIZE in ASCII mode, which a listing leaves behind.
-    QStringList statCommands(const QString &path, bool afterTransfer) const override
+    QStringList statCommands(const QString &path, bool binary) const override
     {
         QStringList commands{QStringLiteral("*SIZE ") + path, QStringLiteral("*MDTM ") + path};
-        if (!afterTransfer)
+        if (!binary)
             commands.prepend(QStringLiteral("*TYPE I"));
         return commands;
     }
@@ -499,7 +500,9 @@ size_t FtpSession::Curl::onHeader(char *data, size_t size, size_t count, void *s
         // The last line of each FTP reply ("213 1234") answers the command last sent.
         if (line.size() < 4 || line[3] != ' ' || !std::isdigit(uchar(line[0])))
             continue;
-        if (c->command == "SIZE") {
+        if (c->command == "TYPE") {
+            c->typeReply = line;
+        } else if (c->command == "SIZE") {
             c->sizeReply = line;
         } else if (c->command == "MDTM") {
             c->timeReply = line;
@@ -692,6 +695,7 @@ void FtpSession::reset()
     m_curl->command.clear();
     m_curl->sizeReply.clear();
     m_curl->timeReply.clear();
+    m_curl->typeReply.clear();
     m_curl->expectedSize = -1;
     m_curl->keptShort = false;
     m_curl->partialLine.clear();
@@ -772,6 +776,10 @@ int FtpSession::perform(const QString &path, QString *response)
     const QByteArray u = url(path).toUtf8();
     curl_easy_setopt(m_curl->easy, CURLOPT_URL, u.constData());
     CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLcode(run());
+    // A new connection starts in the server's default mode.
+    long connections = 0;
+    if (curl_easy_getinfo(m_curl->easy, CURLINFO_NUM_CONNECTS, &connections) == CURLE_OK && connections > 0)
+        m_binary = false;
     if (m_cancelled && code != CURLE_OK)
         code = CURLE_ABORTED_BY_CALLBACK;
     m_error = code == CURLE_OK ? QString() : describe(code);
@@ -856,6 +864,7 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
     m_server = server;
     m_family = Family::of(server.security);
     m_cwd.clear();
+    m_binary = false;
     if (hasControl(server.user) || hasControl(server.password) || hasControl(server.host)) {
         m_error = QStringLiteral("The host, user name or password holds a control character.");
         if (response)
@@ -1013,10 +1022,17 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
         m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
         return false;
     }
-    const QStringList commands = m_family->statCommands(remotePath(name), false);
+    const bool binary = m_binary;
+    const QStringList commands = m_family->statCommands(remotePath(name), binary);
     if (!commands.isEmpty()) {
         if (!quote(commands))
             return false;
+        // Asked on a connection made anew meanwhile, so in the server's default mode, where some
+        // servers refuse SIZE: asked again in binary.
+        if (binary && !m_binary && !quote(m_family->statCommands(remotePath(name), false)))
+            return false;
+        if (!m_curl->typeReply.isEmpty())
+            m_binary = m_curl->typeReply.startsWith('2');
         *file = m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
         return true;
     }
@@ -1058,6 +1074,7 @@ FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString 
     // where the family asks that way the rename follows on it too, once the answers showed the
     // whole file there (the reply handler ends the request before the rename otherwise).
     SList after;
+    // A transfer goes in binary: what is asked after it needs no TYPE of its own.
     const QStringList statCommands = m_family->statCommands(remotePath(name), true);
     for (const QString &command : statCommands)
         after.append(command);
@@ -1070,6 +1087,8 @@ FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString 
     if (after.list)
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, after.list);
     const int code = perform(remotePath(name), response);
+    if (!m_curl->sizeReply.isEmpty())
+        m_binary = true;
     if (stored)
         *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2}
                                          : m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
@@ -1184,6 +1203,8 @@ QStringList FtpSession::RemoveLeftovers()
     if (!m_open || m_cancelled)
         return handled;
     QByteArray listing;
+    // A listing goes in ASCII and leaves the connection so.
+    m_binary = false;
     for (const QString &command : m_family->listingCommands()) {
         reset();
         m_curl->collect = true;

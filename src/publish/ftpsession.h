@@ -173,6 +173,7 @@ private:
     QString m_hostKeyText; // its type and fingerprint, for messages
     bool m_open = false;
     bool m_sentDirectly = false;
+    bool m_binary = false; // the connection is in binary mode: a transfer or a TYPE I went over it
     RemoteFile m_lastUpload;
     QByteArray m_lastDigest;
     enum class Certificate { Unchecked, Trusted, Unknown, Declined, Changed, NotRemembered };

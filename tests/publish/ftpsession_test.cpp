@@ -203,6 +203,31 @@ TEST_F(FtpSessionTest, AnImmediatePassiveReplyCostsNoWait)
     EXPECT_EQ(readAll(ftp.file(QStringLiteral("page20.html"))), QByteArray("<p>quick</p>"));
 }
 
+// What the server holds is asked in binary mode, in which servers answer SIZE: right after a
+// listing (which leaves the connection in ASCII) as well, and once only while the mode holds.
+TEST_F(FtpSessionTest, SizesAreAskedInBinaryWithoutATypePerFile)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo());
+    QString response;
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("a.html"), writeFile(QStringLiteral("a.html"), "aaaa"), &response));
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("b.html"), writeFile(QStringLiteral("b.html"), "bbbbbbbb"), &response));
+    session.RemoveLeftovers();
+    const qsizetype listed = ftp.log().size();
+    const struct { const char *name; qint64 size; } cases[] = {{"a.html", 4}, {"b.html", 8}, {"gone.html", -1}};
+    for (const auto &c : cases) {
+        FtpSession::RemoteFile file;
+        ASSERT_TRUE(session.Stat(QString::fromLatin1(c.name), &file)) << c.name;
+        EXPECT_EQ(file.exists, c.size >= 0) << c.name;
+        EXPECT_EQ(file.size, c.size) << c.name;
+        if (c.size >= 0)
+            EXPECT_GT(file.time, 0) << c.name;
+    }
+    const QStringList asked = ftp.log().mid(listed);
+    EXPECT_EQ(asked.filter(QRegularExpression(QStringLiteral("^TYPE "))), QStringList{QStringLiteral("TYPE I")})
+        << asked.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
 {
     // The server sees the file under a temporary name until it is complete.
