@@ -739,6 +739,7 @@ int FtpSession::run()
         m_sockets->waiting = multi;
     }
     CURLcode code = CURLE_OK;
+    int idle = 0; // rounds in a row in which libcurl had no socket to wait on
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -759,8 +760,14 @@ int FtpSession::run()
         // A short wait keeps the progress of a file moving even while the socket is full. Between
         // some steps (after a passive reply, before the data connection is opened) libcurl has no
         // socket to wait on and sets no timer, though it can go on at once: waiting the full time
-        // there cost a tenth of a second per file.
-        curl_multi_poll(multi, nullptr, 0, waitsOnSocket(multi) ? 100 : 1, nullptr);
+        // there cost a tenth of a second per file. It is called again at once, then (should it
+        // still have nothing to wait on) after a millisecond at a time.
+        int wait = 100;
+        if (waitsOnSocket(multi))
+            idle = 0;
+        else
+            wait = idle++ == 0 ? 0 : 1;
+        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
     }
     {
         std::lock_guard lock(m_sockets->mutex);
