@@ -3,6 +3,7 @@
 
 #include "publish/ftpsession.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -132,6 +133,10 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
     ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
     // Pages go as they are: a server storing what it receives must hold the page as written.
     const QByteArray page = "<html>\r\n<body>caf\xc3\xa9\nline two\r\n\x80\xff end\r</html>";
+    // Many pieces: the digest is of every one of them, in order.
+    QByteArray large;
+    for (int i = 0; large.size() < 12 * 1024 * 1024; ++i)
+        large += QByteArray::number(i) + (i % 7 ? "\n" : "\r\n");
     const struct { const char *name; QByteArray bytes; } cases[] = {
         {"INDEX.HTML", page},
         {"readme.txt", "one\ntwo\r\nthree\r"},
@@ -140,6 +145,7 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
         {"notes", everyByte()},
         {"empty.bin", QByteArray()},
         {"with space #1%.png", everyByte()},
+        {"large.bin", large},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -149,6 +155,7 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
         EXPECT_FALSE(session.sentDirectly());
         EXPECT_EQ(readAll(ftp.file(QStringLiteral("public_html/") + name)), c.bytes) << c.name;
         EXPECT_EQ(session.lastUpload().size, c.bytes.size()) << c.name;
+        EXPECT_EQ(session.lastDigest(), QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256)) << c.name;
     }
     EXPECT_FALSE(ftp.log().contains(QStringLiteral("TYPE A")));
     EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
