@@ -123,7 +123,9 @@ int main(int argc, char **argv)
         return name;
     };
     std::vector<double> one, four, refPages, bigOurs, refBig;
-    for (int i = 0; i < 3; ++i) {
+    // Rounds alternate between ftplib and the program, and the medians are compared, so that a
+    // moment of load from elsewhere on the machine weighs on one round only.
+    for (int i = 0; i < 5; ++i) {
         refPages.push_back(ftplib(server, folder(), pages));
         one.push_back(ours(server, folder(), pages, 1));
         four.push_back(ours(server, folder(), pages, 4));
