@@ -1,6 +1,9 @@
 // Publishing to a real vsftpd on 127.0.0.1, beside Python's ftplib sending the same files over one
 // connection in the same run: 200 pages of 80 KB over one connection and over four, and one file of
 // 200 MB. Needs root (the server's throwaway login); says so and measures nothing otherwise.
+// The throwaway login's password is stored as SHA-512 crypt rather than the system's default hash:
+// checking the default costs the server a fifth of a second of CPU per login, which is the server's
+// work, not the program's. ftplib logs in as the same user in the same run, so both pay the same.
 #include "benchsupport.h"
 
 #include "publish/publishbatch.h"
@@ -82,8 +85,13 @@ int main(int argc, char **argv)
         std::printf("publish: not measured: %s\n", qPrintable(unavailable));
         return 0;
     }
-    RealServer vsftpd(RealServer::Kind::Ftp);
     QString why;
+    const test::ThrowawayLogin *login = test::ThrowawayLogin::get(&why);
+    if (!login || !login->useQuickPasswordHash(&why)) {
+        std::fprintf(stderr, "no throwaway login: %s\n", qPrintable(why));
+        return 1;
+    }
+    RealServer vsftpd(RealServer::Kind::Ftp);
     if (!vsftpd.start(&why)) {
         std::fprintf(stderr, "vsftpd did not start: %s\n", qPrintable(why));
         return 1;
@@ -111,12 +119,13 @@ int main(int argc, char **argv)
     // Each run goes into a folder of its own, so every file is new on the server.
     auto folder = [&] {
         const QString name = QStringLiteral("run%1").arg(round++);
-        QString ignored;
-        test::ThrowawayLogin::get(&ignored)->makeFolder(name);
+        login->makeFolder(name);
         return name;
     };
     std::vector<double> one, four, refPages, bigOurs, refBig;
-    for (int i = 0; i < 3; ++i) {
+    // Rounds alternate between ftplib and the program, and the medians are compared, so that a
+    // moment of load from elsewhere on the machine weighs on one round only.
+    for (int i = 0; i < 5; ++i) {
         refPages.push_back(ftplib(server, folder(), pages));
         one.push_back(ours(server, folder(), pages, 1));
         four.push_back(ours(server, folder(), pages, 4));

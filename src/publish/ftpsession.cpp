@@ -15,6 +15,7 @@
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +106,18 @@ QHash<QString, QString> readKnownCertificates(const QString &path)
     return known;
 }
 
+// Whether libcurl waits on a socket of its transfer; when it does not, nothing but a timer of its
+// own (if any) would wake a wait.
+bool waitsOnSocket(CURLM *multi)
+{
+    fd_set read, write, error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    return curl_multi_fdset(multi, &read, &write, &error, &highest) == CURLM_OK && highest >= 0;
+}
+
 struct SList
 {
     curl_slist *list = nullptr;
@@ -132,7 +145,16 @@ struct FtpSession::Curl
 
     QByteArray partialLine;
     QByteArray lastLine;
-    QList<QByteArray> replies;
+    // The command last sent, by its name only (never its argument: a password stays out of here),
+    // and the replies to the commands that ask for a file's size and time.
+    QByteArray command;
+    QByteArray sizeReply;
+    QByteArray timeReply;
+    QByteArray typeReply;
+    // A file sent with its check and rename on the same request: the size the server must report
+    // before the rename goes out; -1 when nothing is checked.
+    qint64 expectedSize = -1;
+    bool keptShort = false;
 
     // The file being sent, and the digest of what of it went out.
     QFile *file = nullptr;
@@ -152,22 +174,20 @@ struct FtpSession::Curl
             curl_multi_cleanup(multi);
     }
 
-    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+
+    // Tells which command a reply answers: the name of each command as it goes out.
+    static int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
     {
+        if (type != CURLINFO_HEADER_OUT)
+            return 0;
         auto *c = static_cast<Curl *>(self);
-        const size_t n = size * count;
-        c->partialLine.append(data, qsizetype(n));
-        qsizetype end;
-        while ((end = c->partialLine.indexOf('\n')) >= 0) {
-            const QByteArray line = c->partialLine.left(end).trimmed();
-            c->partialLine.remove(0, end + 1);
-            if (!line.isEmpty())
-                c->lastLine = line;
-            // The last line of each FTP reply ("213 1234"), to read the answers to commands.
-            if (line.size() >= 4 && line[3] == ' ' && std::isdigit(uchar(line[0])))
-                c->replies << line;
-        }
-        return n;
+        const QByteArray text(data, qsizetype(size));
+        qsizetype end = 0;
+        while (end < text.size() && std::isalpha(uchar(text[end])))
+            ++end;
+        c->command = text.left(end).toUpper();
+        return 0;
     }
 
     static size_t onWrite(char *data, size_t size, size_t count, void *self)
@@ -296,9 +316,15 @@ public:
     virtual QString peerProblem(const FtpSession &session) const = 0;
     // Commands whose replies tell a file's size and time (none: the family asks with a request of
     // its own), and what they told.
-    // `afterTransfer`: sent right after a file, in the transfer's own mode.
-    virtual QStringList statCommands(const QString &path, bool afterTransfer) const = 0;
-    virtual RemoteFile statFrom(const QList<QByteArray> &replies) const = 0;
+    // `binary`: the connection is in binary mode already (after a transfer, or a TYPE I it took).
+    virtual QStringList statCommands(const QString &path, bool binary) const = 0;
+    virtual RemoteFile statFrom(const QByteArray &sizeReply, const QByteArray &timeReply) const = 0;
+    // Whether those replies show the whole of a file of `size` bytes on the server.
+    bool holdsWhole(const QByteArray &sizeReply, const QByteArray &timeReply, qint64 size) const
+    {
+        const RemoteFile file = statFrom(sizeReply, timeReply);
+        return file.exists && (file.size < 0 || file.size == size);
+    }
 };
 
 // FTP, plain or over TLS.
@@ -360,26 +386,26 @@ public:
     QString peerProblem(const FtpSession &session) const override { return session.certificateProblem(); }
     // Answered on the control connection, with no transfer of their own; a failure of any ("*")
     // does not fail the request. Servers refuse SIZE in ASCII mode, which a listing leaves behind.
-    QStringList statCommands(const QString &path, bool afterTransfer) const override
+    QStringList statCommands(const QString &path, bool binary) const override
     {
         QStringList commands{QStringLiteral("*SIZE ") + path, QStringLiteral("*MDTM ") + path};
-        if (!afterTransfer)
+        if (!binary)
             commands.prepend(QStringLiteral("*TYPE I"));
         return commands;
     }
-    // The last two replies answer SIZE and MDTM. "550" is a missing file; a server that knows
+    // "550" is a missing file; a server that knows
     // neither command leaves the file's existence open, and it is taken as there.
-    RemoteFile statFrom(const QList<QByteArray> &replies) const override
+    RemoteFile statFrom(const QByteArray &sizeReply, const QByteArray &timeReply) const override
     {
         RemoteFile file;
-        const QList<QByteArray> answers = replies.mid(qMax<qsizetype>(0, replies.size() - 2));
+        const QByteArray answers[] = {sizeReply, timeReply};
         bool missing = false;
-        for (qsizetype i = 0; i < answers.size(); ++i) {
+        for (qsizetype i = 0; i < 2; ++i) {
             const QByteArray &reply = answers[i];
             const QByteArray value = reply.mid(4).trimmed();
             if (reply.startsWith("550")) {
                 missing = true;
-            } else if (reply.startsWith("213") && i == answers.size() - 2) {
+            } else if (reply.startsWith("213") && i == 0) {
                 bool ok = false;
                 file.size = value.toLongLong(&ok);
                 if (!ok)
@@ -428,7 +454,7 @@ public:
     }
     QStringList listingCommands() const override { return {QString()}; }
     QStringList statCommands(const QString &, bool) const override { return {}; }
-    RemoteFile statFrom(const QList<QByteArray> &) const override { return {}; }
+    RemoteFile statFrom(const QByteArray &, const QByteArray &) const override { return {}; }
     QString peerProblem(const FtpSession &session) const override
     {
         const QString host = session.m_server.host;
@@ -459,6 +485,37 @@ private:
         return QLatin1Char('"') + p + QLatin1Char('"');
     }
 };
+
+size_t FtpSession::Curl::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *c = static_cast<Curl *>(self);
+    const size_t n = size * count;
+    c->partialLine.append(data, qsizetype(n));
+    qsizetype end;
+    while ((end = c->partialLine.indexOf('\n')) >= 0) {
+        const QByteArray line = c->partialLine.left(end).trimmed();
+        c->partialLine.remove(0, end + 1);
+        if (!line.isEmpty())
+            c->lastLine = line;
+        // The last line of each FTP reply ("213 1234") answers the command last sent.
+        if (line.size() < 4 || line[3] != ' ' || !std::isdigit(uchar(line[0])))
+            continue;
+        if (c->command == "TYPE") {
+            c->typeReply = line;
+        } else if (c->command == "SIZE") {
+            c->sizeReply = line;
+        } else if (c->command == "MDTM") {
+            c->timeReply = line;
+            // Both answers are in, and the rename has not gone out yet: a file the server does
+            // not hold whole ends the request here, so it never takes its name.
+            if (c->expectedSize >= 0 && !c->owner->m_family->holdsWhole(c->sizeReply, c->timeReply, c->expectedSize)) {
+                c->keptShort = true;
+                return 0;
+            }
+        }
+    }
+    return n;
+}
 
 std::unique_ptr<FtpSession::Family> FtpSession::Family::of(UploadProtocol protocol)
 {
@@ -635,7 +692,12 @@ void FtpSession::reset()
     m_curl->file = nullptr;
     m_curl->collect = false;
     m_curl->body.clear();
-    m_curl->replies.clear();
+    m_curl->command.clear();
+    m_curl->sizeReply.clear();
+    m_curl->timeReply.clear();
+    m_curl->typeReply.clear();
+    m_curl->expectedSize = -1;
+    m_curl->keptShort = false;
     m_curl->partialLine.clear();
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     // A cancel leaves a name still being resolved to its own thread instead of waiting for it.
@@ -647,6 +709,9 @@ void FtpSession::reset()
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(m_server.stallTimeoutSeconds));
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      long(qMin(kResponseTimeoutSeconds, qMax(m_server.stallTimeoutSeconds, 1))));
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Curl::onDebug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
@@ -674,6 +739,7 @@ int FtpSession::run()
         m_sockets->waiting = multi;
     }
     CURLcode code = CURLE_OK;
+    int idle = 0; // rounds in a row in which libcurl had no socket to wait on
     for (;;) {
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -691,8 +757,17 @@ int FtpSession::run()
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        // A short wait keeps the progress of a file moving even while the socket is full.
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        // A short wait keeps the progress of a file moving even while the socket is full. Between
+        // some steps (after a passive reply, before the data connection is opened) libcurl has no
+        // socket to wait on and sets no timer, though it can go on at once: waiting the full time
+        // there cost a tenth of a second per file. It is called again at once, then (should it
+        // still have nothing to wait on) after a millisecond at a time.
+        int wait = 100;
+        if (waitsOnSocket(multi))
+            idle = 0;
+        else
+            wait = idle++ == 0 ? 0 : 1;
+        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
     }
     {
         std::lock_guard lock(m_sockets->mutex);
@@ -708,6 +783,10 @@ int FtpSession::perform(const QString &path, QString *response)
     const QByteArray u = url(path).toUtf8();
     curl_easy_setopt(m_curl->easy, CURLOPT_URL, u.constData());
     CURLcode code = m_cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLcode(run());
+    // A new connection starts in the server's default mode.
+    long connections = 0;
+    if (curl_easy_getinfo(m_curl->easy, CURLINFO_NUM_CONNECTS, &connections) == CURLE_OK && connections > 0)
+        m_binary = false;
     if (m_cancelled && code != CURLE_OK)
         code = CURLE_ABORTED_BY_CALLBACK;
     m_error = code == CURLE_OK ? QString() : describe(code);
@@ -792,6 +871,7 @@ bool FtpSession::Connect(const FtpServer &server, QString *response)
     m_server = server;
     m_family = Family::of(server.security);
     m_cwd.clear();
+    m_binary = false;
     if (hasControl(server.user) || hasControl(server.password) || hasControl(server.host)) {
         m_error = QStringLiteral("The host, user name or password holds a control character.");
         if (response)
@@ -949,11 +1029,18 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
         m_error = m_cancelled ? QStringLiteral("Cancelled.") : QStringLiteral("Not connected.");
         return false;
     }
-    const QStringList commands = m_family->statCommands(remotePath(name), false);
+    const bool binary = m_binary;
+    const QStringList commands = m_family->statCommands(remotePath(name), binary);
     if (!commands.isEmpty()) {
         if (!quote(commands))
             return false;
-        *file = m_family->statFrom(m_curl->replies);
+        // Asked on a connection made anew meanwhile, so in the server's default mode, where some
+        // servers refuse SIZE: asked again in binary.
+        if (binary && !m_binary && !quote(m_family->statCommands(remotePath(name), false)))
+            return false;
+        if (!m_curl->typeReply.isEmpty())
+            m_binary = m_curl->typeReply.startsWith('2');
+        *file = m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
         return true;
     }
     reset();
@@ -976,7 +1063,8 @@ bool FtpSession::Stat(const QString &name, RemoteFile *file)
     return true;
 }
 
-bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored)
+FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored,
+                                      const QString &renameTo)
 {
     file.seek(0);
     reset();
@@ -989,18 +1077,36 @@ bool FtpSession::sendFile(QFile &file, const QString &name, QString *response, R
     curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
     curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
-    // What the server then holds is asked right after the transfer, on the same request.
+    // What the server then holds is asked right after the transfer, on the same request, and
+    // where the family asks that way the rename follows on it too, once the answers showed the
+    // whole file there (the reply handler ends the request before the rename otherwise).
     SList after;
+    // A transfer goes in binary: what is asked after it needs no TYPE of its own.
     const QStringList statCommands = m_family->statCommands(remotePath(name), true);
     for (const QString &command : statCommands)
         after.append(command);
+    const bool renameAlong = !statCommands.isEmpty() && !renameTo.isEmpty();
+    if (renameAlong) {
+        for (const QString &command : m_family->rename(remotePath(name), remotePath(renameTo)))
+            after.append(command);
+        m_curl->expectedSize = file.size();
+    }
     if (after.list)
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, after.list);
-    if (perform(remotePath(name), response) != CURLE_OK)
-        return false;
+    const int code = perform(remotePath(name), response);
+    if (!m_curl->sizeReply.isEmpty())
+        m_binary = true;
     if (stored)
-        *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2} : m_family->statFrom(m_curl->replies);
-    return true;
+        *stored = statCommands.isEmpty() ? RemoteFile{true, -2, -2}
+                                         : m_family->statFrom(m_curl->sizeReply, m_curl->timeReply);
+    if (code == CURLE_OK)
+        return renameAlong ? Sent::Renamed : Sent::Stored;
+    if (m_curl->keptShort)
+        return Sent::KeptShort;
+    // Both answers came and the whole file was there: what failed was the rename.
+    if (renameAlong && !m_curl->timeReply.isEmpty() && !m_cancelled)
+        return Sent::RenameRefused;
+    return Sent::Failed;
 }
 
 bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath, QString *response)
@@ -1055,10 +1161,13 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
         return false;
     };
 
-    if (!sendFile(file, temporary, response, &stored) || !arrivedWhole(temporary))
+    const Sent sent = sendFile(file, temporary, response, &stored, remoteName);
+    if (sent == Sent::Failed || !arrivedWhole(temporary))
         return discard(temporary);
+    if (sent == Sent::Renamed)
+        return true;
     const QString firstResponse = response ? *response : QString();
-    if (rename(temporary, remoteName))
+    if (sent == Sent::Stored && rename(temporary, remoteName))
         return true;
     if (m_cancelled)
         return discard(temporary);
@@ -1090,7 +1199,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
     // No renames at all and nothing to lose: the file goes under its name, checked the same way.
     remove(temporary);
     m_sentDirectly = true;
-    if (sendFile(file, remoteName, response, &stored) && arrivedWhole(remoteName))
+    if (sendFile(file, remoteName, response, &stored) == Sent::Stored && arrivedWhole(remoteName))
         return true;
     return discard(remoteName);
 }
@@ -1101,6 +1210,8 @@ QStringList FtpSession::RemoveLeftovers()
     if (!m_open || m_cancelled)
         return handled;
     QByteArray listing;
+    // A listing goes in ASCII and leaves the connection so.
+    m_binary = false;
     for (const QString &command : m_family->listingCommands()) {
         reset();
         m_curl->collect = true;

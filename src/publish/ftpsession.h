@@ -136,9 +136,15 @@ private:
     bool rename(const QString &from, const QString &to);
     bool remove(const QString &path);
     QString remotePath(const QString &name) const;
+    // How a sendFile() ended: the file failed; it is stored under `name`; it is stored and already
+    // renamed to `renameTo`; the server kept less than all of it (nothing renamed); it is stored
+    // whole but the rename was refused.
+    enum class Sent { Failed, Stored, Renamed, KeptShort, RenameRefused };
     // Sends `file` under `name`; `stored` gets what the server then holds, where the family asks
-    // along with the transfer (else sizes -2).
-    bool sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored);
+    // along with the transfer (else sizes -2). Where it does, a `renameTo` is renamed to on the
+    // same request once the server showed it holds the whole file.
+    Sent sendFile(QFile &file, const QString &name, QString *response, RemoteFile *stored,
+                  const QString &renameTo = QString());
     struct Curl;
     struct Sockets;
     int perform(const QString &path, QString *response);
@@ -167,6 +173,7 @@ private:
     QString m_hostKeyText; // its type and fingerprint, for messages
     bool m_open = false;
     bool m_sentDirectly = false;
+    bool m_binary = false; // the connection is in binary mode: a transfer or a TYPE I went over it
     RemoteFile m_lastUpload;
     QByteArray m_lastDigest;
     enum class Certificate { Unchecked, Trusted, Unknown, Declined, Changed, NotRemembered };

@@ -9,6 +9,9 @@ STOR data connection after its first 64 KiB, --drop-data NAME resets that data c
 accepts connections and never greets. --read-limit N takes uploads at N bytes a second.
 --short-store NAME keeps only half of such a file and still answers success. A NAME starting with
 "=" matches the whole file name only.
+--eager-pasv sends the reply to an EPSV along with each RNTO reply, before the EPSV is asked, and
+then takes that EPSV without a word: the reply is there the moment the command goes out, as with a
+very fast server.
 """
 import argparse
 import os
@@ -37,6 +40,7 @@ parser.add_argument("--trickle")
 parser.add_argument("--silent", action="store_true")
 parser.add_argument("--short-store", help="keeps half of each file whose name contains this, answering success")
 parser.add_argument("--read-limit", type=int, help="bytes a second taken from each upload")
+parser.add_argument("--eager-pasv", action="store_true")
 args = parser.parse_args()
 
 log_lock = threading.Lock()
@@ -143,7 +147,11 @@ class Handler(base):
             self._rnfr = None
             self.respond("553 Rename refused.")
             return
-        return super().ftp_RNTO(path)
+        result = super().ftp_RNTO(path)
+        if args.eager_pasv:
+            super().ftp_EPSV("")
+            self._eager_pasv = True
+        return result
 
     def ftp_STOR(self, file, mode="w"):
         if args.fail_stor and args.fail_stor in os.path.basename(file):
@@ -166,6 +174,9 @@ class Handler(base):
         return super().ftp_STOR(file, mode)
 
     def ftp_EPSV(self, line):
+        if getattr(self, "_eager_pasv", False):
+            self._eager_pasv = False
+            return
         if args.bad_pasv:
             self.respond("502 EPSV not implemented.")
             return

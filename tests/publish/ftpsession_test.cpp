@@ -3,6 +3,7 @@
 
 #include "publish/ftpsession.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -132,6 +133,10 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
     ASSERT_TRUE(connectTo(QStringLiteral("public_html")));
     // Pages go as they are: a server storing what it receives must hold the page as written.
     const QByteArray page = "<html>\r\n<body>caf\xc3\xa9\nline two\r\n\x80\xff end\r</html>";
+    // Many pieces: the digest is of every one of them, in order.
+    QByteArray large;
+    for (int i = 0; large.size() < 12 * 1024 * 1024; ++i)
+        large += QByteArray::number(i) + (i % 7 ? "\n" : "\r\n");
     const struct { const char *name; QByteArray bytes; } cases[] = {
         {"INDEX.HTML", page},
         {"readme.txt", "one\ntwo\r\nthree\r"},
@@ -140,6 +145,7 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
         {"notes", everyByte()},
         {"empty.bin", QByteArray()},
         {"with space #1%.png", everyByte()},
+        {"large.bin", large},
     };
     for (const auto &c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -149,6 +155,7 @@ TEST_F(FtpSessionTest, EveryFileIsSentByteForByte)
         EXPECT_FALSE(session.sentDirectly());
         EXPECT_EQ(readAll(ftp.file(QStringLiteral("public_html/") + name)), c.bytes) << c.name;
         EXPECT_EQ(session.lastUpload().size, c.bytes.size()) << c.name;
+        EXPECT_EQ(session.lastDigest(), QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256)) << c.name;
     }
     EXPECT_FALSE(ftp.log().contains(QStringLiteral("TYPE A")));
     EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
@@ -181,6 +188,51 @@ TEST_F(FtpSessionTest, ABatchArrivesWholeOverOneConnection)
     QString response;
     EXPECT_TRUE(session.CloseSession(&response));
     EXPECT_TRUE(ftp.log().contains(QStringLiteral("QUIT")));
+}
+
+// A server that answers a passive request at once must not cost a wait per file: with the reply
+// already there when the command goes out, each file waited a tenth of a second for nothing.
+TEST_F(FtpSessionTest, AnImmediatePassiveReplyCostsNoWait)
+{
+    ASSERT_TRUE(startServer({QStringLiteral("--eager-pasv")}));
+    ASSERT_TRUE(connectTo());
+    const QString page = writeFile(QStringLiteral("page.html"), "<p>quick</p>");
+    QString response;
+    // The first file opens the way: its passive reply is asked as usual.
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("page0.html"), page, &response)) << session.errorText().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 20; ++i)
+        ASSERT_TRUE(session.UploadFile(QStringLiteral("page%1.html").arg(i), page, &response))
+            << i << ": " << session.errorText().toStdString();
+    // A few milliseconds a file here; the wait made it more than two seconds.
+    EXPECT_LT(clock.elapsed(), 1200);
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("page20.html"))), QByteArray("<p>quick</p>"));
+}
+
+// What the server holds is asked in binary mode, in which servers answer SIZE: right after a
+// listing (which leaves the connection in ASCII) as well, and once only while the mode holds.
+TEST_F(FtpSessionTest, SizesAreAskedInBinaryWithoutATypePerFile)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(connectTo());
+    QString response;
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("a.html"), writeFile(QStringLiteral("a.html"), "aaaa"), &response));
+    ASSERT_TRUE(session.UploadFile(QStringLiteral("b.html"), writeFile(QStringLiteral("b.html"), "bbbbbbbb"), &response));
+    session.RemoveLeftovers();
+    const qsizetype listed = ftp.log().size();
+    const struct { const char *name; qint64 size; } cases[] = {{"a.html", 4}, {"b.html", 8}, {"gone.html", -1}};
+    for (const auto &c : cases) {
+        FtpSession::RemoteFile file;
+        ASSERT_TRUE(session.Stat(QString::fromLatin1(c.name), &file)) << c.name;
+        EXPECT_EQ(file.exists, c.size >= 0) << c.name;
+        EXPECT_EQ(file.size, c.size) << c.name;
+        if (c.size >= 0)
+            EXPECT_GT(file.time, 0) << c.name;
+    }
+    const QStringList asked = ftp.log().mid(listed);
+    EXPECT_EQ(asked.filter(QRegularExpression(QStringLiteral("^TYPE "))), QStringList{QStringLiteral("TYPE I")})
+        << asked.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(FtpSessionTest, AFileNeverAppearsUnderItsNameHalfWritten)
@@ -274,7 +326,12 @@ TEST_F(FtpSessionTest, AFileTheServerKeepsShortIsAFailure)
                                     writeFile(QStringLiteral("short.html"), QByteArray(100000, 's')), &response));
     EXPECT_TRUE(session.errorText().contains(QLatin1String("of the 100000 bytes"))) << session.errorText().toStdString();
     EXPECT_EQ(readAll(ftp.file(QStringLiteral("short.html"))), old);
+    EXPECT_TRUE(ftp.log().filter(QRegularExpression(QStringLiteral("^RNFR .*short"))).isEmpty());
     EXPECT_FALSE(anyTemporaryLeft()) << ftp.files().join(QLatin1Char(' ')).toStdString();
+    // The session goes on with the next file.
+    EXPECT_TRUE(session.UploadFile(QStringLiteral("next.html"), writeFile(QStringLiteral("next.html"), "ok"), &response))
+        << session.errorText().toStdString();
+    EXPECT_EQ(readAll(ftp.file(QStringLiteral("next.html"))), QByteArray("ok"));
 }
 
 // What a killed upload left in the folder goes at the next publish: temporary files are removed,

@@ -265,6 +265,19 @@ bool ThrowawayLogin::create(QString *why)
     return true;
 }
 
+bool ThrowawayLogin::useQuickPasswordHash(QString *why) const
+{
+    QByteArray output;
+    // Not through PAM, which would hash with the system's default again; the password goes on
+    // standard input, never into an argument list.
+    if (!runAccountTool(QStringLiteral("chpasswd"), {QStringLiteral("--crypt-method"), QStringLiteral("SHA512")},
+                        (m_name + QLatin1Char(':') + m_password + QLatin1Char('\n')).toUtf8(), &output)) {
+        *why = QStringLiteral("chpasswd failed: ") + QString::fromLocal8Bit(output.trimmed());
+        return false;
+    }
+    return true;
+}
+
 ThrowawayLogin::~ThrowawayLogin()
 {
     if (m_uid != 0)

@@ -33,6 +33,9 @@ public:
     QString folder() const { return m_dir->path(); }
     // A folder below the home that the login owns (made when missing); its full path.
     QString makeFolder(const QString &relative) const;
+    // Stores the password again under SHA-512 crypt, which a server checks in about a millisecond,
+    // instead of the system's default hash (a fifth of a second of the server's time per login).
+    bool useQuickPasswordHash(QString *why) const;
 
     // Names of logins this fixture makes start with this.
     static constexpr char kPrefix[] = "twsrv";
