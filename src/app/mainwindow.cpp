@@ -484,7 +484,7 @@ void MainWindow::startUp(const QString &commandLine, const QString &commandLineP
     // Bars and panes stored off a smaller screen come back where they can be reached.
     m_settings.window = ReachableWindowSettings(m_settings.window, WindowSettings(), PixelsToTwipsX(ScreenSize().width()));
     m_projectView->resize(TwipsToPixelsX(m_settings.window.pWidth), m_projectView->height());
-    m_preview->resize(TwipsToPixelsX(m_settings.window.previewWidth), m_preview->height());
+    m_previewWidth = TwipsToPixelsX(m_settings.window.previewWidth);
     setLeftTwips(m_tagToolbarFrame, m_settings.window.t2Pos);
     applySettings();
     const QString secretNotice = SettingsStore::takeSecretServiceNotice();
@@ -592,7 +592,7 @@ void MainWindow::layoutParts()
     const int editH = inner.height() - (statusH + top);
 
     // The live preview takes the right of the editor's room, its sizer between them.
-    const int previewW = shown(m_preview) ? qMin(PixelsToTwipsX(m_preview->width()), inner.width() / 2) : 0;
+    const int previewW = shown(m_preview) ? qMin(PixelsToTwipsX(m_previewWidth), inner.width() / 2) : 0;
     const int editW = inner.width() - (previewW ? previewW + gap : 0);
     if (paneW == 0) {
         moveTwips(m_rich, 0, top, editW, editH);
@@ -894,8 +894,7 @@ bool MainWindow::shutDown()
     w.pVisible = !m_projectView->isHidden();
     w.pWidth = qint16(qBound(0, PixelsToTwipsX(m_projectView->width()), 32767));
     w.previewVisible = !m_preview->isHidden();
-    w.previewWidth = w.previewVisible ? qint16(qBound(0, PixelsToTwipsX(m_preview->width()), 32767))
-                                      : m_settings.window.previewWidth;
+    w.previewWidth = qint16(qBound(0, PixelsToTwipsX(m_previewWidth), 32767));
     // Shutdown goes on after a failed write (the document is safe by now), but says what was lost:
     // a status bar text would vanish with the window.
     QString error;
@@ -1050,7 +1049,7 @@ bool MainWindow::previewSizerEvent(QEvent *event)
     }
     if (event->type() == QEvent::MouseMove && m_draggingPreviewSizer) {
         const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
-        m_preview->resize(qBound(40, m_central->width() - x, m_central->width() / 2), m_preview->height());
+        m_previewWidth = qBound(40, m_central->width() - x, m_central->width() / 2);
         layoutParts();
         return true;
     }

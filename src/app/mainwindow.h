@@ -178,6 +178,7 @@ private:
     QFrame *m_dirSizer = nullptr;
     LivePreview *m_preview = nullptr;
     QFrame *m_previewSizer = nullptr;
+    int m_previewWidth = 0; // pixels, as set; narrower while the window is narrow
     QFrame *m_toolbarFrame = nullptr;
     QToolBar *m_toolbar1 = nullptr;
     QFrame *m_tagToolbarFrame = nullptr;

@@ -186,6 +186,8 @@ WebPreview::WebPreview(QWidget *parent) : QObject(parent)
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Every update is a load: the keyboard stays with the editor.
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     QWebEngineScript reporter;
     reporter.setName(QStringLiteral("click reporter"));
     reporter.setSourceCode(QString::fromLatin1(kClickReporter));

@@ -1,10 +1,12 @@
 #include "app/mainwindow.h"
 #include "platform/editorcontrol.h"
+#include "platform/prompts.h"
 #include "preview/livepreview.h"
 #include "preview/previewengine.h"
 #include "settings/settings.h"
 #include "support/windowtest.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -68,6 +70,13 @@ TEST_F(LivePreviewWindowTest, F12ShowsThePaneWhichComesBackWithItsWidth)
     ASSERT_TRUE(eventually("document.getElementById('p1') && document.getElementById('p1').textContent == 'first'"));
     // The editor gives up the room the pane takes.
     EXPECT_LE(rich->geometry().right(), livePreview()->geometry().left());
+    // Typing stays in the editor while the pane follows it.
+    rich->setFocus();
+    QSignalSpy shown(livePreview(), &LivePreview::pageShown);
+    QTest::keyClicks(rich, QStringLiteral("<b>x</b>"));
+    ASSERT_TRUE(shown.wait(20000));
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::focusWidget(), rich);
 
     // A click in the pane puts the caret on the element's line.
     QTest::qWait(300);
@@ -81,14 +90,18 @@ TEST_F(LivePreviewWindowTest, F12ShowsThePaneWhichComesBackWithItsWidth)
         QTest::qWait(20);
     EXPECT_EQ(caretLine(), 2);
 
-    // A link to another page of the site opens it in the editor.
+    // A link to another page of the site opens it in the editor, after the usual question about
+    // the typed changes: not saved here.
+    prompts.answerMessage(Prompts::No);
     evaluate("document.getElementById('go').click()");
     for (QDeadlineTimer d(10000); !d.hasExpired() && !rich->text().contains(QLatin1String("About us"));)
         QTest::qWait(20);
     EXPECT_TRUE(rich->text().contains(QLatin1String("About us")));
     EXPECT_TRUE(eventually("document.body.textContent.indexOf('About us') >= 0"));
 
+    // Its width is the one it was given, not what a narrow window once left it.
     const int width = livePreview()->width();
+    EXPECT_GT(width, 300);
     w->close();
     EXPECT_TRUE(settings().window.previewVisible);
     startWindow(true);
