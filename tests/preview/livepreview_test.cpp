@@ -3,6 +3,7 @@
 #include "preview/previewengine.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -106,8 +107,25 @@ TEST_F(LivePreviewTest, ShowsTheUnsavedTextWithThePagesFolderAsItsBase)
     EXPECT_TRUE(eventually("document.getElementById('i').complete && document.getElementById('i').naturalWidth > 0"));
     EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('t')).color").toString(), "rgb(1, 2, 3)");
 
+    window.activateWindow();
+    editor->setFocus();
     typeAndWait(editor->documentBytes().indexOf("unsaved"), "typed, ");
     EXPECT_EQ(evaluate("document.getElementById('t').textContent").toString(), QString::fromUtf8("typed, unsaved \u00e9t\u00e9"));
+    // The pane's loads leave the keyboard where it was.
+    QTest::qWait(200);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
+TEST_F(LivePreviewTest, PermissionRequestsAreRefused)
+{
+    open("<p>asks</p><script>"
+         "navigator.geolocation.getCurrentPosition(function () { window.located = 'yes'; },"
+         "                                         function (e) { window.located = 'refused ' + e.code; });"
+         "Notification.requestPermission().then(function (p) { window.notify = p; });"
+         "</script>");
+    EXPECT_TRUE(eventually("window.located !== undefined && window.notify !== undefined"));
+    EXPECT_EQ(evaluate("window.located").toString(), "refused 1");
+    EXPECT_EQ(evaluate("window.notify").toString(), "denied");
 }
 
 TEST_F(LivePreviewTest, APageBeyondTheInlineLimitIsShownWhole)
