@@ -450,7 +450,7 @@ struct FileReplace
     UndoEntry undo;
 };
 
-void replaceInFile(const Matcher &matcher, const QString &replacement, FileReplace *job)
+void replaceInFile(const Matcher &matcher, const QString &replacement, SaveBatch *batch, FileReplace *job)
 {
     const auto skip = [&](const QString &reason) { job->skipped = reason; };
     if (!matcher.error().isEmpty())
@@ -533,7 +533,7 @@ void replaceInFile(const Matcher &matcher, const QString &replacement, FileRepla
     for (QByteArrayView p : std::as_const(parts))
         newBytes.append(p);
     QString error;
-    if (!SaveFileContents(job->file, {newBytes}, &error))
+    if (!batch->add(job->file, {newBytes}, &error))
         return skip(QStringLiteral("not written: ") + error);
     job->undo = {job->file, bytes, digestOf(newBytes)};
 }
@@ -617,9 +617,13 @@ ReplaceResult Replace(const SearchResult &search, const QList<Hit> &hits, const 
         jobs[*it].hits.append(&h);
     }
 
-    // Saves wait on the disk more than on the processor, so several run at once.
+    // Saves wait on the disk more than on the processor, so several run at once; the batch waits
+    // for the disk once for all of them.
+    SaveBatch batch;
     inParallel(jobs.size(), kSavingThreads, nullptr,
-               [&](qsizetype i) { replaceInFile(matcher, replacement, &jobs[i]); }, {});
+               [&](qsizetype i) { replaceInFile(matcher, replacement, &batch, &jobs[i]); }, {});
+    for (const SaveBatch::Failure &f : batch.commit())
+        jobs[index.value(f.path)].skipped = QStringLiteral("not written: ") + f.reason;
 
     ReplaceResult result;
     QList<UndoEntry> undo;
@@ -648,6 +652,8 @@ ReplaceResult UndoLast()
         undo.swap(undoRecord);
     }
     ReplaceResult result;
+    SaveBatch batch;
+    QStringList written;
     for (const UndoEntry &e : std::as_const(undo)) {
         QByteArray bytes;
         FileStamp now;
@@ -661,11 +667,20 @@ ReplaceResult UndoLast()
             continue;
         }
         QString error;
-        if (!SaveFileContents(e.file, {e.oldBytes}, &error)) {
+        if (!batch.add(e.file, {e.oldBytes}, &error)) {
             result.skipped.append({e.file, QStringLiteral("not written: ") + error});
             continue;
         }
-        result.changed.append(e.file);
+        written.append(e.file);
+    }
+    QSet<QString> failed;
+    for (const SaveBatch::Failure &f : batch.commit()) {
+        result.skipped.append({f.path, QStringLiteral("not written: ") + f.reason});
+        failed.insert(f.path);
+    }
+    for (const QString &file : std::as_const(written)) {
+        if (!failed.contains(file))
+            result.changed.append(file);
     }
     return result;
 }

@@ -11,6 +11,11 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -491,6 +496,7 @@ namespace {
 // Files waiting for a commit each hold a descriptor (and the lock on their temporary), so no more
 // than this many wait at a time.
 constexpr qsizetype kMostWaiting = 128;
+constexpr int kCommitThreads = 8;
 
 } // namespace
 
@@ -501,12 +507,11 @@ struct SaveBatch::Private
         QString path;
         Target target;
         Temporary temporary;
-        dev_t device = 0;
     };
 
-    // Makes the waiting files' temporaries durable, one sync per file system, and renames each over
-    // its file. False when none was waiting.
-    bool commitWaiting();
+    // Makes the waiting files' temporaries durable and renames each over its file. False when none
+    // was waiting, or another commit is under way and `evenIfBusy` is false.
+    bool commitWaiting(bool evenIfBusy = true);
     // Removes the temporaries killed saves left of this file, found in one listing of its folder
     // per batch.
     void removeLeftoversOf(const Target &t);
@@ -536,9 +541,13 @@ void SaveBatch::Private::removeLeftoversOf(const Target &t)
         removeIfLeftover(AT_FDCWD, joined(t.dir, name).constData());
 }
 
-bool SaveBatch::Private::commitWaiting()
+bool SaveBatch::Private::commitWaiting(bool evenIfBusy)
 {
-    QMutexLocker lock(&committing);
+    std::unique_lock lock(committing, std::defer_lock);
+    if (evenIfBusy)
+        lock.lock();
+    else if (!lock.try_lock())
+        return false;
     QList<Waiting> batch;
     {
         QMutexLocker waitingLock(&mutex);
@@ -546,39 +555,36 @@ bool SaveBatch::Private::commitWaiting()
     }
     if (batch.isEmpty())
         return false;
-    QList<Failure> failed;
-    QList<bool> durable(batch.size(), true);
-    auto fail = [&](qsizetype i, int error) {
-        durable[i] = false;
-        discard(batch[i].temporary);
-        failed.append({batch[i].path, systemError(error)});
-    };
 
-    // One sync per file system; where it reports an error, each file's own sync tells whose it was.
-    QSet<dev_t> synced;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        if (synced.contains(batch[i].device))
-            continue;
-        synced.insert(batch[i].device);
-#ifdef Q_OS_LINUX
-        if (::syncfs(batch[i].temporary.fd) == 0)
-            continue;
-#endif
-        for (qsizetype j = i; j < batch.size(); ++j) {
-            if (batch[j].device == batch[i].device && ::fsync(batch[j].temporary.fd) != 0)
-                fail(j, errno);
+    // Each temporary is on the disk before it takes its file's place. Waiting for the disk and
+    // freeing the old contents take long and run side by side for many files at once.
+    QMutex failedMutex;
+    QList<Failure> failed;
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < batch.size();) {
+            const Waiting &w = batch.at(i);
+            int error = 0;
+            if (::fsync(w.temporary.fd) != 0) {
+                error = errno;
+                discard(w.temporary);
+            } else if (renameOver(w.temporary, w.target.path, &error)) {
+                continue;
+            }
+            QMutexLocker failedLock(&failedMutex);
+            failed.append({w.path, systemError(error)});
         }
-    }
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype t = 1; t < qMin<qsizetype>(kCommitThreads, batch.size()); ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
 
     QSet<QByteArray> folders;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        if (!durable[i])
-            continue;
-        int error = 0;
-        if (!renameOver(batch[i].temporary, batch[i].target.path, &error))
-            failed.append({batch[i].path, systemError(error)});
-        folders.insert(batch[i].target.dir);
-    }
+    for (const Waiting &w : std::as_const(batch))
+        folders.insert(w.target.dir);
     for (const QByteArray &folder : std::as_const(folders))
         syncFolder(folder);
 
@@ -620,16 +626,19 @@ bool SaveBatch::add(const QString &path, QList<QByteArrayView> parts, QString *e
         if (written == Outcome::Failed)
             return fail(systemError(error));
         if (written == Outcome::Saved) {
-            struct stat mine;
-            w.device = ::fstat(w.temporary.fd, &mine) == 0 ? mine.st_dev : old.st_dev;
+#ifdef Q_OS_LINUX
+            // Starts the writing now, so that the commit mostly finds it done.
+            ::sync_file_range(w.temporary.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
             qsizetype count = 0;
             {
                 QMutexLocker lock(&d->mutex);
                 d->waiting.append(std::move(w));
                 count = d->waiting.size();
             }
+            // Waits for a commit under way only when far too many are waiting.
             if (count >= kMostWaiting)
-                d->commitWaiting();
+                d->commitWaiting(count >= 2 * kMostWaiting);
             return true;
         }
     }

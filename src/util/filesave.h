@@ -26,12 +26,12 @@ inline constexpr char kSpareCopyTag[] = ".tw-backup~";
 // owner and group (where the system allows) and its hard links are kept.
 bool SaveFileContents(const QString &path, QList<QByteArrayView> parts, QString *errorString);
 
-// Saves many files at once, each as SaveFileContents would, with one wait for the disk for all of
-// them instead of one per file: add() writes each new content to a temporary beside its file, and
-// commit() makes the temporaries durable together, then renames each over its file. Each file is
-// whole at every moment, old or new, and fails on its own. A file that must be written in place is
-// saved by add() at once. add() may run on several threads at a time; commit() runs once they are
-// done.
+// Saves many files at once, each as SaveFileContents would, waiting for the disk for many of them
+// at a time instead of once per file: add() writes each new content to a temporary beside its
+// file, and a commit makes each temporary durable and renames it over its file, many side by side,
+// then syncs each folder once. Each file is whole at every moment, old or new, and fails on its
+// own. A file that must be written in place is saved by add() at once. add() may run on several
+// threads at a time; commit() runs once they are done.
 class SaveBatch
 {
 public:
@@ -42,7 +42,7 @@ public:
     };
 
     SaveBatch();
-    // Files added and not committed stay as they were; their temporaries are removed.
+    // Files still waiting for a commit stay as they were; their temporaries are removed.
     ~SaveBatch();
     SaveBatch(const SaveBatch &) = delete;
     SaveBatch &operator=(const SaveBatch &) = delete;
@@ -52,7 +52,8 @@ public:
     // many are waiting, and before a save gives up on a full disk.
     bool add(const QString &path, QList<QByteArrayView> parts, QString *errorString);
 
-    // Saves every file added and not yet committed; answers those that failed, left as they were.
+    // Saves every file still waiting; answers each file add() took since the last commit() that
+    // could not be saved after all, left as it was.
     QList<Failure> commit();
 
 private:
