@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -323,6 +324,15 @@ public:
             break;
         }
         const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData());
+        // Eight ASCII bytes at a time: one unit each.
+        while (unit - m_unit >= 8 && m_bytes.size() - m_byte >= 8) {
+            quint64 w;
+            std::memcpy(&w, p + m_byte, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            m_byte += 8;
+            m_unit += 8;
+        }
         while (m_unit < unit) {
             const uchar c = p[m_byte];
             const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -512,14 +522,18 @@ void replaceInFile(const Matcher &matcher, const QString &replacement, SaveBatch
     // Bytes outside the replaced text are copied from the file as they are.
     ByteMap map(bytes, d);
     QList<QByteArray> encoded(replacements.size());
+    QString lastReplacement; // most often every replacement is the same text, encoded once
     QList<QByteArrayView> parts;
     parts.reserve(2 * replacements.size() + 1);
     qsizetype byteAt = 0;
     for (qsizetype i = 0; i < replacements.size(); ++i) {
         const qsizetype keptEnd = map.byteOf(kept[i].second);
         parts.append(QByteArrayView(bytes).sliced(byteAt, keptEnd - byteAt));
-        if (!encodeFor(d.encoding, replacements[i], &encoded[i]))
+        if (i > 0 && replacements[i] == lastReplacement)
+            encoded[i] = encoded[i - 1];
+        else if (!encodeFor(d.encoding, replacements[i], &encoded[i]))
             return skip(QStringLiteral("the replacement has characters this file's encoding cannot hold"));
+        lastReplacement = replacements[i];
         parts.append(encoded[i]);
         byteAt = map.byteOf(i + 1 < kept.size() ? kept[i + 1].first : at);
     }
