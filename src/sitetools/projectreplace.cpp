@@ -632,7 +632,7 @@ ReplaceResult Replace(const SearchResult &search, const QList<Hit> &hits, const 
     }
 
     // Saves wait on the disk more than on the processor, so several run at once; the batch waits
-    // for the disk once for all of them.
+    // for the disk for many files at a time.
     SaveBatch batch;
     inParallel(jobs.size(), kSavingThreads, nullptr,
                [&](qsizetype i) { replaceInFile(matcher, replacement, &batch, &jobs[i]); }, {});
