@@ -324,16 +324,17 @@ public:
             break;
         }
         const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData());
-        // Eight ASCII bytes at a time: one unit each.
-        while (unit - m_unit >= 8 && m_bytes.size() - m_byte >= 8) {
-            quint64 w;
-            std::memcpy(&w, p + m_byte, 8);
-            if (w & 0x8080808080808080ULL)
-                break;
-            m_byte += 8;
-            m_unit += 8;
-        }
         while (m_unit < unit) {
+            // Eight ASCII bytes at a time: one unit each.
+            if (unit - m_unit >= 8 && m_bytes.size() - m_byte >= 8) {
+                quint64 w;
+                std::memcpy(&w, p + m_byte, 8);
+                if (!(w & 0x8080808080808080ULL)) {
+                    m_byte += 8;
+                    m_unit += 8;
+                    continue;
+                }
+            }
             const uchar c = p[m_byte];
             const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             m_byte += len;
