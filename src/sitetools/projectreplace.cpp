@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -324,6 +325,16 @@ public:
         }
         const auto *p = reinterpret_cast<const uchar *>(m_bytes.constData());
         while (m_unit < unit) {
+            // Eight ASCII bytes at a time: one unit each.
+            if (unit - m_unit >= 8 && m_bytes.size() - m_byte >= 8) {
+                quint64 w;
+                std::memcpy(&w, p + m_byte, 8);
+                if (!(w & 0x8080808080808080ULL)) {
+                    m_byte += 8;
+                    m_unit += 8;
+                    continue;
+                }
+            }
             const uchar c = p[m_byte];
             const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             m_byte += len;
@@ -450,7 +461,7 @@ struct FileReplace
     UndoEntry undo;
 };
 
-void replaceInFile(const Matcher &matcher, const QString &replacement, FileReplace *job)
+void replaceInFile(const Matcher &matcher, const QString &replacement, SaveBatch *batch, FileReplace *job)
 {
     const auto skip = [&](const QString &reason) { job->skipped = reason; };
     if (!matcher.error().isEmpty())
@@ -512,14 +523,18 @@ void replaceInFile(const Matcher &matcher, const QString &replacement, FileRepla
     // Bytes outside the replaced text are copied from the file as they are.
     ByteMap map(bytes, d);
     QList<QByteArray> encoded(replacements.size());
+    QString lastReplacement; // most often every replacement is the same text, encoded once
     QList<QByteArrayView> parts;
     parts.reserve(2 * replacements.size() + 1);
     qsizetype byteAt = 0;
     for (qsizetype i = 0; i < replacements.size(); ++i) {
         const qsizetype keptEnd = map.byteOf(kept[i].second);
         parts.append(QByteArrayView(bytes).sliced(byteAt, keptEnd - byteAt));
-        if (!encodeFor(d.encoding, replacements[i], &encoded[i]))
+        if (i > 0 && replacements[i] == lastReplacement)
+            encoded[i] = encoded[i - 1];
+        else if (!encodeFor(d.encoding, replacements[i], &encoded[i]))
             return skip(QStringLiteral("the replacement has characters this file's encoding cannot hold"));
+        lastReplacement = replacements[i];
         parts.append(encoded[i]);
         byteAt = map.byteOf(i + 1 < kept.size() ? kept[i + 1].first : at);
     }
@@ -533,7 +548,7 @@ void replaceInFile(const Matcher &matcher, const QString &replacement, FileRepla
     for (QByteArrayView p : std::as_const(parts))
         newBytes.append(p);
     QString error;
-    if (!SaveFileContents(job->file, {newBytes}, &error))
+    if (!batch->add(job->file, {newBytes}, &error))
         return skip(QStringLiteral("not written: ") + error);
     job->undo = {job->file, bytes, digestOf(newBytes)};
 }
@@ -617,9 +632,13 @@ ReplaceResult Replace(const SearchResult &search, const QList<Hit> &hits, const 
         jobs[*it].hits.append(&h);
     }
 
-    // Saves wait on the disk more than on the processor, so several run at once.
+    // Saves wait on the disk more than on the processor, so several run at once; the batch waits
+    // for the disk for many files at a time.
+    SaveBatch batch;
     inParallel(jobs.size(), kSavingThreads, nullptr,
-               [&](qsizetype i) { replaceInFile(matcher, replacement, &jobs[i]); }, {});
+               [&](qsizetype i) { replaceInFile(matcher, replacement, &batch, &jobs[i]); }, {});
+    for (const SaveBatch::Failure &f : batch.commit())
+        jobs[index.value(f.path)].skipped = QStringLiteral("not written: ") + f.reason;
 
     ReplaceResult result;
     QList<UndoEntry> undo;
@@ -648,6 +667,8 @@ ReplaceResult UndoLast()
         undo.swap(undoRecord);
     }
     ReplaceResult result;
+    SaveBatch batch;
+    QStringList written;
     for (const UndoEntry &e : std::as_const(undo)) {
         QByteArray bytes;
         FileStamp now;
@@ -661,11 +682,20 @@ ReplaceResult UndoLast()
             continue;
         }
         QString error;
-        if (!SaveFileContents(e.file, {e.oldBytes}, &error)) {
+        if (!batch.add(e.file, {e.oldBytes}, &error)) {
             result.skipped.append({e.file, QStringLiteral("not written: ") + error});
             continue;
         }
-        result.changed.append(e.file);
+        written.append(e.file);
+    }
+    QSet<QString> failed;
+    for (const SaveBatch::Failure &f : batch.commit()) {
+        result.skipped.append({f.path, QStringLiteral("not written: ") + f.reason});
+        failed.insert(f.path);
+    }
+    for (const QString &file : std::as_const(written)) {
+        if (!failed.contains(file))
+            result.changed.append(file);
     }
     return result;
 }

@@ -81,9 +81,9 @@ struct ReplaceResult
 };
 
 // Replaces the given hits (all of a search, or the ticked ones) with `replacement`; with a regular
-// expression, \0 to \99 stand for the captures and \\ for a backslash. Each file is rewritten once
-// through SaveFileContents, keeping its encoding, byte-order mark and line breaks: only the bytes of
-// the replaced text change. A file changed on disk since the search is skipped and listed, as is
+// expression, \0 to \99 stand for the captures and \\ for a backslash. Each file is rewritten once,
+// all of them through one SaveBatch, keeping its encoding, byte-order mark and line breaks: only
+// the bytes of the replaced text change. A file that cannot be written is skipped and listed. A file changed on disk since the search is skipped and listed, as is
 // an 8-bit file the replacement has characters for that it cannot hold. Files for which `inEditor`
 // answers true are not written: their new text goes to `editorText(file, newText)`. Their text is
 // the one `openText` answers now, which must be the one searched; without `openText` only a file

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // The one writer every save goes through (documents, the program's data files, the settings).
 namespace tw {
 
@@ -23,6 +25,41 @@ inline constexpr char kSpareCopyTag[] = ".tw-backup~";
 // and the answer is false. A symbolic link is written through to its target; the file's mode, its
 // owner and group (where the system allows) and its hard links are kept.
 bool SaveFileContents(const QString &path, QList<QByteArrayView> parts, QString *errorString);
+
+// Saves many files at once, each as SaveFileContents would, waiting for the disk for many of them
+// at a time instead of once per file: add() writes each new content to a temporary beside its
+// file, and a commit makes each temporary durable and renames it over its file, many side by side,
+// then syncs each folder once. Each file is whole at every moment, old or new, and fails on its
+// own. A file that must be written in place is saved by add() at once. add() may run on several
+// threads at a time; commit() runs once they are done.
+class SaveBatch
+{
+public:
+    struct Failure
+    {
+        QString path;
+        QString reason;
+    };
+
+    SaveBatch();
+    // Files still waiting for a commit stay as they were; their temporaries are removed.
+    ~SaveBatch();
+    SaveBatch(const SaveBatch &) = delete;
+    SaveBatch &operator=(const SaveBatch &) = delete;
+
+    // False, with the reason, when the new content cannot be written; the file stays as it was.
+    // True when commit() saves it or lists it as failed. Files are committed along the way when
+    // many are waiting, and before a save gives up on a full disk.
+    bool add(const QString &path, QList<QByteArrayView> parts, QString *errorString);
+
+    // Saves every file still waiting; answers each file add() took since the last commit() that
+    // could not be saved after all, left as it was.
+    QList<Failure> commit();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
 
 // The folder for spare copies when the file's own folder takes none (the data directory).
 void SetSpareCopyDirectory(const QString &dir);

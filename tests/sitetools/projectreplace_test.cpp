@@ -1,12 +1,17 @@
 #include "sitetools/projectreplace.h"
 
 #include "support/fifo.h"
+#include "support/smallfs.h"
 #include "support/testenv.h"
+#include "util/filesave.h"
+#include "util/utility.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace tw;
 namespace PR = tw::ProjectReplace;
@@ -61,6 +66,9 @@ TEST_F(ProjectReplaceTest, ReplaceChangesOnlyTheReplacedBytes)
          "\xEF\xBB\xBF" "caf\xC3\xA9 b\xC3\xA9r\r\nb\xC3\xA9r"},
         {"utf8-astral-before", "\xF0\x9F\x98\x80 foo \xC3\xA9\xF0\x9F\x98\x80" "foo!", "foo", u"x"_qs,
          "\xF0\x9F\x98\x80 x \xC3\xA9\xF0\x9F\x98\x80x!"},
+        {"utf8-long-runs-between", "0123456789abcdef\xC3\xA9 0123456789 \xE2\x82\xAC foo 0123456789abcdefgh \xF0\x9F\x98\x80" "foo",
+         "foo", u"\u00E9"_qs,
+         "0123456789abcdef\xC3\xA9 0123456789 \xE2\x82\xAC \xC3\xA9 0123456789abcdefgh \xF0\x9F\x98\x80\xC3\xA9"},
         {"utf8-cr", "foo\rfoo\r", "foo", u"quux"_qs, "quux\rquux\r"},
         {"utf8-mixed-no-final", "foo\r\nfoo\nfoo\r\rfoo", "foo", u"ab"_qs, "ab\r\nab\nab\r\rab"},
         {"utf16le-bom", QByteArray("\xFF\xFE" "f\0o\0o\0\r\0\n\0" "\x3D\xD8\x00\xDE" "f\0o\0o\0", 22), "foo",
@@ -281,6 +289,49 @@ TEST_F(ProjectReplaceTest, OpenFilesChangeInTheEditor)
         onDisk, onDisk.hits, u"bar"_qs, plain(u"foo"_qs), [](const QString &) { return true; },
         [&](const QString &, const QString &) { ADD_FAILURE() << "stale text handed over"; }, openText);
     EXPECT_EQ(skippedFiles(late.skipped), QStringList{open});
+}
+
+// On a disk too full for one file's new content, that file is listed and left as it was; the
+// others change, keep their modes, leave no temporary behind, and undo puts them back.
+TEST_F(ProjectReplaceTest, FileThatDoesNotFitIsSkippedAndTheOthersAreReplaced)
+{
+    test::SmallFileSystem fs(256 * 1024);
+    if (!fs.isMounted())
+        GTEST_SKIP() << fs.reason().toStdString();
+    const QByteArray old = QByteArray("foo bar\r\n").repeated(400); // 4,000 bytes each
+    QStringList files;
+    for (const char *name : {"a.htm", "grows.htm", "b.htm", "c.htm"}) {
+        files << fs.filePath(QLatin1String(name));
+        ASSERT_TRUE(WriteFileBytes(files.last(), old));
+    }
+    const QString grows = files[1];
+    const QByteArray bigger = QByteArray("foo ").repeated(30000); // 120 KB of hits
+    ASSERT_TRUE(WriteFileBytes(grows, bigger));
+    ASSERT_EQ(::chmod(QFile::encodeName(files[2]).constData(), 0604), 0);
+    const PR::SearchResult s = PR::Search(files, plain(u"foo"_qs));
+    ASSERT_TRUE(fs.leaveFree(64 * 1024));
+
+    const PR::ReplaceResult r = PR::Replace(s, s.hits, u"quux"_qs, plain(u"foo"_qs));
+    EXPECT_EQ(r.changed, (QStringList{files[0], files[2], files[3]}));
+    ASSERT_EQ(skippedFiles(r.skipped), QStringList{grows});
+    EXPECT_EQ(r.skipped[0].reason, u"not written: No space left on device"_qs);
+    EXPECT_EQ(readFile(grows), bigger);
+    const QByteArray replaced = QByteArray("quux bar\r\n").repeated(400);
+    for (const QString &file : {files[0], files[2], files[3]})
+        EXPECT_EQ(readFile(file), replaced) << file.toStdString();
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(files[2]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    const auto leftovers = [&] {
+        return QDir(fs.path()).entryList({u"*"_qs + QLatin1String(kSaveTemporaryTag) + u"*"_qs}, QDir::Files | QDir::Hidden);
+    };
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    const PR::ReplaceResult undo = PR::UndoLast();
+    EXPECT_EQ(undo.changed, (QStringList{files[0], files[2], files[3]}));
+    for (const QString &file : {files[0], files[2], files[3]})
+        EXPECT_EQ(readFile(file), old) << file.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 // A search can be stopped from another thread; it says so and reports what it found so far.

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,92 @@ TEST_F(SavingOnSmallDisk, FullDiskFailsWithTheReasonAndKeepsTheOldFileWhole)
                 EXPECT_EQ(readFile(link), readFile(p));
         }
     }
+}
+
+TEST_F(SavingOnSmallDisk, BatchFileThatDoesNotFitFailsAloneAndTheOthersAreSaved)
+{
+    // The big file fits neither beside the others' temporaries nor once they took their files'
+    // place; the last one fits only once those before it gave back their old content's room. The
+    // others are saved, keep their modes, and nothing of the batch stays behind.
+    const QByteArray old = QByteArray("old\r\n").repeated(1000);
+    const QStringList names = {QStringLiteral("a.htm"), QStringLiteral("big.htm"), QStringLiteral("b.htm"),
+                               QStringLiteral("c.htm")};
+    for (const QString &name : names)
+        ASSERT_TRUE(WriteFileBytes(fs.filePath(name), old));
+    ASSERT_EQ(::chmod(QFile::encodeName(fs.filePath(QStringLiteral("b.htm"))).constData(), 0604), 0);
+    ASSERT_TRUE(fs.leaveFree(44 * 1024));
+
+    SaveBatch batch;
+    QString error;
+    const QByteArray small = QByteArray("new\n").repeated(4000); // 16,000 bytes each
+    EXPECT_TRUE(batch.add(fs.filePath(QStringLiteral("a.htm")), {small}, &error)) << error.toStdString();
+    EXPECT_FALSE(batch.add(fs.filePath(QStringLiteral("big.htm")), {QByteArray(100 * 1024, 'x')}, &error));
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+    EXPECT_TRUE(batch.add(fs.filePath(QStringLiteral("b.htm")), {small}, &error)) << error.toStdString();
+    EXPECT_TRUE(batch.add(fs.filePath(QStringLiteral("c.htm")), {small}, &error)) << error.toStdString();
+    EXPECT_TRUE(batch.commit().isEmpty());
+
+    EXPECT_EQ(readFile(fs.filePath(QStringLiteral("big.htm"))), old);
+    for (const char *name : {"a.htm", "b.htm", "c.htm"})
+        EXPECT_EQ(readFile(fs.filePath(QLatin1String(name))), small) << name;
+    EXPECT_EQ(statOf(fs.filePath(QStringLiteral("b.htm"))).st_mode & 07777, 0604u);
+    EXPECT_EQ(namesIn(fs.path()), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm"),
+                                               QStringLiteral("big.htm"), QStringLiteral("c.htm")}));
+}
+
+// A file that cannot take its new content's place at the commit (here it became a folder since)
+// is listed with the reason; its temporary goes, the other files are saved.
+TEST_F(Saving, BatchFailureAtTheCommitIsThatFileOnly)
+{
+    const QString a = writeFile(QStringLiteral("site/a.htm"), "old a");
+    const QString b = writeFile(QStringLiteral("site/b.htm"), "old b");
+    const QString c = writeFile(QStringLiteral("site/c.htm"), "old c");
+    SaveBatch batch;
+    QString error;
+    for (const QString &file : {a, b, c})
+        ASSERT_TRUE(batch.add(file, {QByteArrayView("new")}, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(QDir().mkpath(b + QStringLiteral("/inside")));
+
+    const QList<SaveBatch::Failure> failed = batch.commit();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].path, b);
+    EXPECT_EQ(failed[0].reason, QStringLiteral("Is a directory"));
+    EXPECT_EQ(readFile(a), QByteArray("new"));
+    EXPECT_EQ(readFile(c), QByteArray("new"));
+    EXPECT_EQ(namesIn(path(QStringLiteral("site"))),
+              (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")}));
+}
+
+// A batch removes what killed saves left of its own files, and nothing else: not a leftover of
+// another file, not the temporary of a save under way (it holds its lock).
+TEST_F(Saving, BatchRemovesLeftoversOfItsFilesOnly)
+{
+    const QString tag = QLatin1String(kSaveTemporaryTag);
+    const QString a = writeFile(QStringLiteral("a.htm"), "old");
+    const QString b = writeFile(QStringLiteral("b.htm"), "old");
+    const QString c = writeFile(QStringLiteral("c.htm"), "old");
+    writeFile(QStringLiteral(".a.htm") + tag + QStringLiteral("Xy12Zq"), "left by a kill");
+    const QString ofOther = writeFile(QStringLiteral(".b.htm") + tag + QStringLiteral("Xy12Zq"), "left by a kill");
+    const QString live = writeFile(QStringLiteral(".c.htm") + tag + QStringLiteral("Ab34Cd"), "being written");
+    const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDONLY);
+    ASSERT_GE(liveFd, 0);
+    ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+
+    SaveBatch batch;
+    ASSERT_TRUE(batch.add(a, {QByteArrayView("new")}, nullptr));
+    ASSERT_TRUE(batch.add(c, {QByteArrayView("new")}, nullptr));
+    EXPECT_TRUE(batch.commit().isEmpty());
+    ::close(liveFd);
+
+    QStringList left = namesIn(home());
+    QStringList expected{QFileInfo(ofOther).fileName(), QFileInfo(live).fileName(), QStringLiteral("a.htm"),
+                         QStringLiteral("b.htm"), QStringLiteral("c.htm")};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(a), QByteArray("new"));
+    EXPECT_EQ(readFile(b), QByteArray("old"));
 }
 
 TEST_F(Saving, LongestFileNamesCanBeSaved)
@@ -282,28 +370,54 @@ TEST_F(Saving, ChildSavesUntilKilled)
         WriteFileBytes(target, i % 2 ? b : a);
 }
 
-// Starts a child that saves `file` until killed, and kills it `delayUs` after a name holding `tag`
-// showed in `dir`; answers those names.
-QStringList killWhileSaving(const QString &file, const QString &tag, const QString &dir, int delayUs)
+// The pages a child saves in batches, beside the file it is given.
+QStringList batchPages(const QString &file)
+{
+    QStringList pages;
+    for (int i = 0; i < 8; ++i)
+        pages << QFileInfo(file).dir().filePath(QStringLiteral("page%1.htm").arg(i));
+    return pages;
+}
+
+// Saves the pages beside the file named by TW_SAVE_UNTIL_KILLED in batches, over and over, until
+// the parent kills it.
+TEST_F(Saving, ChildSavesBatchesUntilKilled)
+{
+    const QString target = qEnvironmentVariable("TW_SAVE_UNTIL_KILLED");
+    if (target.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KilledBatchLeavesEachFileWhole";
+    const QByteArray a(2 << 20, 'a'), b(2 << 20, 'b');
+    for (int i = 0;; ++i) {
+        SaveBatch batch;
+        for (const QString &page : batchPages(target))
+            batch.add(page, {QByteArrayView(i % 2 ? b : a)}, nullptr);
+        batch.commit();
+    }
+}
+
+// Starts a child that saves `file` until killed (the test `child` of this executable), and kills
+// it `delayUs` after a name holding `tag` showed in `dir`; answers those names.
+QStringList killWhileSaving(const QString &file, const QString &tag, const QString &dir, int delayUs,
+                            const QString &child = QStringLiteral("Saving.ChildSavesUntilKilled"))
 {
     QStringList caught;
     QTemporaryDir scratch;
     for (int attempt = 0; attempt < 10 && caught.isEmpty(); ++attempt) {
-        QProcess child;
+        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TW_SAVE_UNTIL_KILLED"), file);
         env.insert(QStringLiteral("TMPDIR"), scratch.path()); // what a killed child leaves goes with the test
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Saving.ChildSavesUntilKilled")});
-        if (!child.waitForStarted())
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + child});
+        if (!process.waitForStarted())
             return {};
         for (int wait = 0; wait < 20000 && caught.isEmpty(); ++wait) {
             QThread::usleep(500);
             caught = namesIn(dir).filter(tag);
         }
         QThread::usleep(delayUs + 1000 * attempt);
-        ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished();
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
         caught = namesIn(dir).filter(tag);
     }
     return caught;
@@ -330,6 +444,37 @@ TEST_F(Saving, KilledSaveLeavesNothingForLong)
     ASSERT_TRUE(WriteFileBytes(p, QByteArray("after")));
     EXPECT_EQ(namesIn(home()), (QStringList{QStringLiteral("page.htm"), QStringLiteral("page.html")}));
     EXPECT_EQ(readFile(p), QByteArray("after"));
+}
+
+// Killed at any moment of a batch, every file is whole, old or new; what the batch left is hidden
+// temporaries only, and the next batch of the same files removes them.
+TEST_F(Saving, KilledBatchLeavesEachFileWhole)
+{
+    const QString dir = path(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString anchor = QDir(dir).filePath(QStringLiteral("anchor"));
+    const QStringList pages = batchPages(anchor);
+    for (const QString &page : pages)
+        ASSERT_TRUE(WriteFileBytes(page, QByteArray("before")));
+    const QString tag = QLatin1String(kSaveTemporaryTag);
+    const QStringList leftovers =
+        killWhileSaving(anchor, tag, dir, 2000, QStringLiteral("Saving.ChildSavesBatchesUntilKilled"));
+    ASSERT_FALSE(leftovers.isEmpty()) << "no batch was caught part way";
+    const QByteArray a(2 << 20, 'a'), b(2 << 20, 'b');
+    for (const QString &page : pages) {
+        const QByteArray bytes = readFile(page);
+        EXPECT_TRUE(bytes == "before" || bytes == a || bytes == b) << page.toStdString();
+    }
+    for (const QString &name : namesIn(dir).filter(tag))
+        EXPECT_TRUE(name.startsWith(QStringLiteral(".page"))) << name.toStdString();
+
+    SaveBatch batch;
+    for (const QString &page : pages)
+        ASSERT_TRUE(batch.add(page, {QByteArrayView("after")}, nullptr));
+    EXPECT_TRUE(batch.commit().isEmpty());
+    EXPECT_TRUE(namesIn(dir).filter(tag).isEmpty()) << namesIn(dir).join(u' ').toStdString();
+    for (const QString &page : pages)
+        EXPECT_EQ(readFile(page), QByteArray("after"));
 }
 
 TEST_F(Saving, KilledSaveInPlaceLeavesAWholeCopyWhereTheFileIsNot)
