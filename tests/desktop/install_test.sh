@@ -15,6 +15,9 @@ for f in bin/tagwright share/applications/tagwright.desktop share/metainfo/org.c
          share/man/man1/tagwright.1 share/icons/hicolor/scalable/apps/tagwright.svg; do
   [ -s "$PREFIX/$f" ] || fail "missing $f"
 done
+# The live preview's engine, where the program looks for it: lib/<arch>/tagwright beside bin.
+engine=$(find "$PREFIX/lib" -path '*/tagwright/libtw_previewengine.so' 2>/dev/null | head -1)
+[ -n "$engine" ] && [ -s "$engine" ] || fail "missing the live preview's engine under lib/.../tagwright"
 for size in 16 22 32 48 64 128 256; do
   png="$PREFIX/share/icons/hicolor/${size}x${size}/apps/tagwright.png"
   [ -s "$png" ] || { fail "missing icon ${size}x${size}"; continue; }
