@@ -46,7 +46,7 @@ public:
     const SourceMap &sourceMap() const { return m_map; }
 
     // How long after the last change the pane catches up.
-    static constexpr int kPauseMs = 150;
+    static constexpr int kPauseMs = 100;
 
 signals:
     void pageLinkActivated(const QString &path);
