@@ -169,6 +169,38 @@ TEST(OpenInBrowser, TheProbeGetsEachFileWholeInItsFolder)
     EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned"))) << "a name was run as a command";
 }
 
+TEST(OpenAddressInBrowser, TheAddressIsOneArgumentAndOnlyWebAddressesGo)
+{
+    // A browser registered for pages takes web addresses too; the address is one argument, its
+    // characters never read by a shell.
+    const char *const addresses[] = {"https://example.invalid/a b/?q=$(touch pwned)&x='1';touch pwned",
+                                     "http://example.invalid/%22quoted%22#part", "mailto:someone@example.invalid"};
+    for (const char *exec : {"\"@PROBE@\" %U", "\"@PROBE@\" --new-tab %f", "\"@PROBE@\""}) {
+        for (const char *raw : addresses) {
+            SCOPED_TRACE(std::string(exec) + " / " + raw);
+            ProbeBrowser probe;
+            probe.install(QLatin1String(exec));
+            const QUrl address(QString::fromUtf8(raw));
+            QString reason;
+            ASSERT_EQ(OpenAddressInBrowser(address, &reason), BrowserStart::Started) << reason.toStdString();
+            const auto call = probe.call();
+            ASSERT_TRUE(call) << "the probe never ran";
+            QStringList expected = {address.toString(QUrl::FullyEncoded)};
+            if (QString::fromLatin1(exec).contains("--new-tab"))
+                expected.prepend(QStringLiteral("--new-tab"));
+            EXPECT_EQ(call->arguments, expected);
+        }
+    }
+    for (const char *refused : {"javascript:alert(1)", "file:///etc/passwd", "twpage:/home/u/a.htm", "not an address"}) {
+        SCOPED_TRACE(refused);
+        ProbeBrowser probe;
+        probe.install(QStringLiteral("\"@PROBE@\" %U"));
+        EXPECT_EQ(OpenAddressInBrowser(QUrl(QString::fromUtf8(refused))), BrowserStart::Failed);
+        EXPECT_EQ(probe.callCount(), 0) << "the browser was started";
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("pwned"))) << "an address was run as a command";
+}
+
 TEST(BrowserDde, RequestTextsByTheBrowserNamedInTheCommand)
 {
     const QString file = QStringLiteral("C:\\web\\a.htm");
