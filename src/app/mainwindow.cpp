@@ -709,9 +709,8 @@ void MainWindow::createLivePreview()
         if (OpenAddressInBrowser(address, &reason) != BrowserStart::Started)
             showStatus(reason);
     });
-    connect(m_preview, &LivePreview::sourceLineClicked, this, [this](int line) {
-        openAt(m_doc->currentFile(), line + 1, 1);
-    });
+    // The page shown is the one in the editor, named or not.
+    connect(m_preview, &LivePreview::sourceLineClicked, this, [this](int line) { placeCaret(line + 1, 1); });
 }
 
 void MainWindow::openPreviewLink(const QString &path)
@@ -848,6 +847,11 @@ void MainWindow::openAt(const QString &file, int line, int column)
             return;
         addRecentFile(file);
     }
+    placeCaret(line, column);
+}
+
+void MainWindow::placeCaret(int line, int column)
+{
     if (line > 0) {
         const int l = qMin(line, m_rich->lineCount()) - 1;
         const qsizetype lineStart = m_rich->lineIndex(l);

@@ -129,6 +129,8 @@ private:
     void uploadAfterLinkCheck(const QList<std::pair<QString, QIcon>> &files);
     // Opens the page (after the save question) and puts the caret at the line and column.
     void openAt(const QString &file, int line, int column);
+    // The caret to a line and column, both from 1; line 0 leaves it where it is.
+    void placeCaret(int line, int column);
     void chooseFirstDocument(const QString &commandLine, const QString &commandLineProblem);
     bool shutDown();
     void runDeferred();

@@ -115,5 +115,25 @@ TEST_F(LivePreviewWindowTest, F12ShowsThePaneWhichComesBackWithItsWidth)
     EXPECT_TRUE(livePreview()->isHidden());
 }
 
+TEST_F(LivePreviewWindowTest, AnUntitledPageIsShownAndClickedWithoutQuestions)
+{
+    // Shown as a page of the data folder, so a picture there shows.
+    writeFile(QStringLiteral("dot.gif"),
+              QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    startWindow(true);
+    setMarked(QStringLiteral("<p>one</p>\n<p id=two>two</p>\n<img id=dot src=\"dot.gif\">[]"));
+    QTest::keyClick(rich, Qt::Key_F12);
+    ASSERT_NE(livePreview()->engine(), nullptr);
+    ASSERT_TRUE(eventually("document.getElementById('two') != null"));
+    EXPECT_TRUE(eventually("document.getElementById('dot').complete && document.getElementById('dot').naturalWidth > 0"));
+    QTest::qWait(300);
+    // An unexpected question about saving would fail the test.
+    evaluate("document.getElementById('two').click()");
+    int line = -1, index = -1;
+    for (QDeadlineTimer d(10000); !d.hasExpired() && line != 1; QTest::qWait(20))
+        rich->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 1);
+}
+
 } // namespace
 } // namespace tw
