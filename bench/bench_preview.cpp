@@ -111,6 +111,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("page.htm"));
+    // The generated pages show "pic.gif" once a block: it is there, as on a real site.
+    QFile picture(dir.filePath(QStringLiteral("pic.gif")));
+    if (picture.open(QIODevice::WriteOnly))
+        picture.write(QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    picture.close();
     if (argc > 1)
         LivePreview::setEngineLocation(QString::fromLocal8Bit(argv[1]));
     else
