@@ -322,6 +322,29 @@ std::optional<DdeRequest> BrowserDdeRequest(const QString &browserCommand, const
     return std::nullopt;
 }
 
+#ifndef Q_OS_WIN
+// Starts the browser's call made from `entryFile`, in `folder`, saying why when it cannot.
+static BrowserStart startEntry(const QString &entryFile, const std::optional<ProgramCall> &call, const QString &folder,
+                               QString *reason)
+{
+    auto fail = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return BrowserStart::Failed;
+    };
+    if (!call)
+        return fail(QStringLiteral("The browser's entry %1 has no command that can be run.").arg(entryFile));
+    QString program = call->program;
+    if (!QDir::isAbsolutePath(program))
+        program = QStandardPaths::findExecutable(program);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        return fail(QStringLiteral("The browser's program %1 was not found.").arg(call->program));
+    if (!QProcess::startDetached(program, call->arguments, folder))
+        return fail(QStringLiteral("The browser's program %1 could not be started.").arg(program));
+    return BrowserStart::Started;
+}
+#endif
+
 BrowserStart OpenInBrowser(const QString &file, QString *reason)
 {
     auto fail = [reason](BrowserStart result, const QString &why) {
@@ -346,17 +369,8 @@ BrowserStart OpenInBrowser(const QString &file, QString *reason)
     if (entryFile.isEmpty())
         return fail(BrowserStart::NoBrowser, QStringLiteral("No program is registered for HTML files."));
     const std::optional<DesktopEntry> entry = ReadDesktopEntry(entryFile);
-    const std::optional<ProgramCall> call = entry ? ExpandDesktopEntry(*entry, path) : std::nullopt;
-    if (!call)
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's entry %1 has no command that can be run.").arg(entryFile));
-    QString program = call->program;
-    if (!QDir::isAbsolutePath(program))
-        program = QStandardPaths::findExecutable(program);
-    if (program.isEmpty() || !QFileInfo(program).isExecutable())
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 was not found.").arg(call->program));
-    if (!QProcess::startDetached(program, call->arguments, QFileInfo(path).absolutePath()))
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 could not be started.").arg(program));
-    return BrowserStart::Started;
+    return startEntry(entryFile, entry ? ExpandDesktopEntry(*entry, path) : std::nullopt,
+                      QFileInfo(path).absolutePath(), reason);
 #endif
 }
 
@@ -383,17 +397,7 @@ BrowserStart OpenAddressInBrowser(const QUrl &address, QString *reason)
     if (entryFile.isEmpty())
         return fail(BrowserStart::NoBrowser, QStringLiteral("No program is registered for web addresses."));
     const std::optional<DesktopEntry> entry = ReadDesktopEntry(entryFile);
-    const std::optional<ProgramCall> call = entry ? ExpandDesktopEntry(*entry, address) : std::nullopt;
-    if (!call)
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's entry %1 has no command that can be run.").arg(entryFile));
-    QString program = call->program;
-    if (!QDir::isAbsolutePath(program))
-        program = QStandardPaths::findExecutable(program);
-    if (program.isEmpty() || !QFileInfo(program).isExecutable())
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 was not found.").arg(call->program));
-    if (!QProcess::startDetached(program, call->arguments, QDir::homePath()))
-        return fail(BrowserStart::Failed, QStringLiteral("The browser's program %1 could not be started.").arg(program));
-    return BrowserStart::Started;
+    return startEntry(entryFile, entry ? ExpandDesktopEntry(*entry, address) : std::nullopt, QDir::homePath(), reason);
 #endif
 }
 
