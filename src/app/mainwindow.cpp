@@ -946,9 +946,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         pointerOverFileToolbar(event);
     if (watched == m_toolMover && toolMoverEvent(event))
         return true;
-    if (watched == m_dirSizer && paneSizerEvent(event))
+    // The project pane's sizer at its right edge, the preview's at its left.
+    if (watched == m_dirSizer && sizerEvent(event, m_draggingSizer, [this](int x) {
+            m_projectView->resize(qBound(20, x, m_central->width() - 40), m_projectView->height());
+        }))
         return true;
-    if (watched == m_previewSizer && previewSizerEvent(event))
+    if (watched == m_previewSizer && sizerEvent(event, m_draggingPreviewSizer, [this](int x) {
+            m_previewWidth = qBound(40, m_central->width() - x, m_central->width() / 2);
+        }))
         return true;
     return QMainWindow::eventFilter(watched, event);
 }
@@ -1018,47 +1023,23 @@ bool MainWindow::toolMoverEvent(QEvent *event)
     return false;
 }
 
-bool MainWindow::paneSizerEvent(QEvent *event)
+bool MainWindow::sizerEvent(QEvent *event, bool &dragging, const std::function<void(int x)> &dragTo)
 {
-    // The bar between the project pane and the editor, dragged to size the pane.
+    // A bar between two parts, dragged to size them; `dragTo` gets the pointer's x in the window.
     QMouseEvent *me = asMouseEvent(event);
     if (!me)
         return false;
     if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-        m_draggingSizer = true;
+        dragging = true;
         return true;
     }
-    if (event->type() == QEvent::MouseMove && m_draggingSizer) {
-        const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
-        m_projectView->resize(qBound(20, x, m_central->width() - 40), m_projectView->height());
+    if (event->type() == QEvent::MouseMove && dragging) {
+        dragTo(m_central->mapFromGlobal(me->globalPosition().toPoint()).x());
         layoutParts();
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        m_draggingSizer = false;
-        return true;
-    }
-    return false;
-}
-
-bool MainWindow::previewSizerEvent(QEvent *event)
-{
-    // The bar between the editor and the live preview, dragged to size the preview.
-    QMouseEvent *me = asMouseEvent(event);
-    if (!me)
-        return false;
-    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
-        m_draggingPreviewSizer = true;
-        return true;
-    }
-    if (event->type() == QEvent::MouseMove && m_draggingPreviewSizer) {
-        const int x = m_central->mapFromGlobal(me->globalPosition().toPoint()).x();
-        m_previewWidth = qBound(40, m_central->width() - x, m_central->width() / 2);
-        layoutParts();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        m_draggingPreviewSizer = false;
+        dragging = false;
         return true;
     }
     return false;

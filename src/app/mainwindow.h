@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "authoring/authoringcommands.h"
 #include "document/editcommands.h"
 #include "prefs/optionstarget.h"
@@ -138,8 +140,7 @@ private:
     void pointerOverFileToolbar(QEvent *event);
     bool toolMoverEvent(QEvent *event);
     void paintToolMover();
-    bool paneSizerEvent(QEvent *event);
-    bool previewSizerEvent(QEvent *event);
+    bool sizerEvent(QEvent *event, bool &dragging, const std::function<void(int x)> &dragTo);
     void showOptionsOverThePopup();
     void measureStartUpWrap();
     void toggleToolbar();
