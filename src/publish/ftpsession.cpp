@@ -1,5 +1,7 @@
 #include "ftpsession.h"
 
+#include "digestingreader.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -156,18 +158,16 @@ struct FtpSession::Curl
     qint64 expectedSize = -1;
     bool keptShort = false;
 
-    // The file being sent, and the digest of what of it went out.
+    // The file being sent, read through the reader that takes the digest of what of it went out.
     QFile *file = nullptr;
     qint64 total = 0;
-    // OpenSSL's SHA-256 keeps up with a local network where a plain one would halve the speed.
-    EVP_MD_CTX *digest = EVP_MD_CTX_new();
+    DigestingReader reader;
     // What a listing brings, when wanted.
     bool collect = false;
     QByteArray body;
 
     ~Curl()
     {
-        EVP_MD_CTX_free(digest);
         if (easy)
             curl_easy_cleanup(easy);
         if (multi)
@@ -207,11 +207,8 @@ struct FtpSession::Curl
     static size_t onRead(char *buffer, size_t size, size_t count, void *self)
     {
         auto *c = static_cast<Curl *>(self);
-        const qint64 n = c->file->read(buffer, qint64(size * count));
-        if (n < 0)
-            return CURL_READFUNC_ABORT;
-        EVP_DigestUpdate(c->digest, buffer, size_t(n));
-        return size_t(n);
+        const qint64 n = c->reader.read(buffer, qint64(size * count));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
     }
 
     // FTP over TLS: a certificate no trusted authority vouches for is checked against the
@@ -1070,7 +1067,7 @@ FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString 
     reset();
     m_curl->file = &file;
     m_curl->total = file.size();
-    EVP_DigestInit_ex(m_curl->digest, EVP_sha256(), nullptr);
+    m_curl->reader.start(&file, m_curl->total);
     CURL *e = m_curl->easy;
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::onRead);
@@ -1094,6 +1091,7 @@ FtpSession::Sent FtpSession::sendFile(QFile &file, const QString &name, QString 
     if (after.list)
         curl_easy_setopt(e, CURLOPT_POSTQUOTE, after.list);
     const int code = perform(remotePath(name), response);
+    m_curl->reader.stop();
     if (!m_curl->sizeReply.isEmpty())
         m_binary = true;
     if (stored)
@@ -1146,10 +1144,7 @@ bool FtpSession::UploadFile(const QString &remoteName, const QString &localPath,
             return false;
         }
         m_lastUpload = stored;
-        unsigned char sum[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(m_curl->digest, sum, &length);
-        m_lastDigest = QByteArray(reinterpret_cast<const char *>(sum), int(length));
+        m_lastDigest = m_curl->reader.digest();
         return true;
     };
     // What a failed attempt left under `name` goes, now or, after a cancel, when the session closes.
