@@ -245,6 +245,9 @@ void Publisher::closeEvent(QCloseEvent *event)
 
 void Publisher::batchFinished(int outcome)
 {
+    // No file is on its way any more: the bar would go on showing the last one's part, "0%" after
+    // a file that failed.
+    m_fileBar->reset();
     m_publish->setEnabled(true);
     m_changedOnly->setEnabled(true);
     if (m_closing)

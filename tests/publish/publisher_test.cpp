@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -158,6 +159,9 @@ TEST_F(PublisherTest, FailedFilesKeepTheWindowOpenWithTheirNames)
         << prompts.asked[0].text.toStdString();
     EXPECT_EQ(window->findChild<QStatusBar *>(QStringLiteral("Status"))->currentMessage(),
               QStringLiteral("1 of 2 files were sent."));
+    // The batch is over: the file bar speaks of no file, not of the failed one's "0%".
+    EXPECT_EQ(window->findChild<QProgressBar *>(QStringLiteral("fileProgress"))->text(), QString());
+    EXPECT_EQ(window->findChild<QProgressBar *>(QStringLiteral("batchProgress"))->text(), QStringLiteral("2 of 2 files"));
     EXPECT_TRUE(window->findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
     delete window;
 }
