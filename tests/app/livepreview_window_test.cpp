@@ -4,14 +4,13 @@
 #include "preview/livepreview.h"
 #include "preview/previewengine.h"
 #include "settings/settings.h"
+#include "support/previewscript.h"
 #include "support/windowtest.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 namespace tw {
 namespace {
@@ -26,29 +25,11 @@ protected:
         WindowTest::SetUp();
     }
 
-    QVariant evaluate(const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        QEventLoop loop;
-        livePreview()->engine()->runScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        return result;
-    }
+    QVariant evaluate(const QString &script) { return test::evaluateInPreview(livePreview()->engine(), script); }
 
     bool eventually(const QString &script)
     {
-        for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(50)) {
-            if (livePreview()->engine() && evaluate(script).toBool())
-                return true;
-        }
-        return false;
+        return test::eventuallyInPreview([this] { return livePreview()->engine(); }, script);
     }
 };
 

@@ -1,12 +1,11 @@
 #include "platform/editorcontrol.h"
 #include "preview/livepreview.h"
 #include "preview/previewengine.h"
+#include "support/previewscript.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -56,30 +55,15 @@ protected:
 
     QVariant evaluate(const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        QEventLoop loop;
-        preview->engine()->runScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        EXPECT_TRUE(done) << "no answer to " << script.toStdString();
+        bool answered = false;
+        const QVariant result = test::evaluateInPreview(preview->engine(), script, &answered);
+        EXPECT_TRUE(answered) << "no answer to " << script.toStdString();
         return result;
     }
 
-    // Waits until `script` answers true.
     bool eventually(const QString &script)
     {
-        for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
-            if (evaluate(script).toBool())
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return test::eventuallyInPreview([this] { return preview->engine(); }, script);
     }
 
     // The signal may come while a script's answer is awaited, before the wait.
