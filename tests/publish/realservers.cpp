@@ -71,6 +71,8 @@ sockaddr_in loopback(int port)
     return a;
 }
 
+constexpr int kPassivePorts = 100;
+
 // A port on 127.0.0.1 that nobody listens on at the moment; 0 for any free one.
 int freePort(int port = 0)
 {
@@ -380,8 +382,11 @@ bool RealServer::start(QString *why)
             launched = launch(QLatin1String(kSshd),
                               {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), writeSshdConfig(port)}, why);
         } else {
-            // Passive data connections use a small range of high ports; the server picks a free one.
-            const int passiveFrom = 50000 + 20 * int(QRandomGenerator::global()->bounded(500));
+            // Passive data connections use a range of ports below those the system hands out to
+            // outgoing connections, so no client's socket holds one; the server tries a few at
+            // random and gives up the session when all it tried are busy, which a range of 20 saw
+            // under four connections a file each millisecond.
+            const int passiveFrom = 20000 + kPassivePorts * int(QRandomGenerator::global()->bounded(120));
             launched = launch(QLatin1String(kVsftpd), {writeVsftpdConfig(port, passiveFrom)}, why);
         }
         if (!launched)
@@ -455,7 +460,7 @@ QString RealServer::writeVsftpdConfig(int port, int passiveFrom) const
         {"pasv_enable", "YES"},
         {"pasv_address", "127.0.0.1"},
         {"pasv_min_port", QByteArray::number(passiveFrom)},
-        {"pasv_max_port", QByteArray::number(passiveFrom + 19)},
+        {"pasv_max_port", QByteArray::number(passiveFrom + kPassivePorts - 1)},
         {"pam_service_name", "vsftpd"},
         {"userlist_enable", "NO"},
         {"tcp_wrappers", "NO"},
