@@ -71,7 +71,7 @@ protected:
         });
         poll.start();
         trigger();
-        QTest::qWaitFor([&] { return page != 0; }, 3000);
+        (void)QTest::qWaitFor([&] { return page != 0; }, 3000);
         return page;
     }
 };
@@ -474,7 +474,7 @@ TEST_F(PropSheetTest, CustomTagsPage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(focus.get()));
     auto *endBox = ctl<QLineEdit>(focus, "endTag");
     endBox->setFocus(Qt::MouseFocusReason);
-    QTest::qWaitFor([&] { return endBox->hasSelectedText(); }, 1000);
+    (void)QTest::qWaitFor([&] { return endBox->hasSelectedText(); }, 1000);
     EXPECT_EQ(endBox->selectedText(), endBox->text());
     focus->reject();
 

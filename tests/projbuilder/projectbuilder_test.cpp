@@ -268,7 +268,8 @@ TEST_F(Builder, RightClicksOpenItsOwnPopupsDespiteWhatsThis)
             EXPECT_EQ(shown->objectName(), QLatin1String(row.popup));
             shown->close();
             // The keyboard's menu key opens the same popup.
-            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  row.view->viewport()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(row.view->viewport(), &key);
             auto *again = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             ASSERT_TRUE(again);
