@@ -322,7 +322,7 @@ TEST_F(ImageBuilderTest, RightClickOnThePreviewOpensItsPopup)
     EXPECT_LT((duh->pos() - picture1()->mapToGlobal(QPoint(20, 20))).manhattanLength(), 3);
     duh->hide();
     // The menu key asks for it too.
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), picture1()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(picture1(), &key);
     EXPECT_TRUE(duh->isVisible());
     duh->hide();
