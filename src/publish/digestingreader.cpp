@@ -38,7 +38,7 @@ void DigestingReader::start(QFile *file, qint64 limit)
     m_ahead = m_limit >= kAheadFrom;
     if (!m_ahead)
         return;
-    m_blocks.assign(kBlocks, Block{});
+    m_blocks.resize(kBlocks); // kept from file to file
     m_free.clear();
     m_ready.clear();
     for (int i = 0; i < kBlocks; ++i)

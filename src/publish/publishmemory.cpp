@@ -1,14 +1,12 @@
 #include "publishmemory.h"
 
+#include "digestingreader.h"
 #include "util/filesave.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <memory>
 
 namespace tw {
 
@@ -30,21 +28,19 @@ bool PublishMemory::fingerprint(const QString &localPath, Fingerprint *print)
     QFile f(localPath);
     if (localPath.isEmpty() || !QFileInfo(localPath).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
-    // OpenSSL's SHA-256, as the upload's own digest: several times faster than a plain one.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!digest || !EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr))
-        return false;
+    // The same digest as an upload takes of what it sends.
+    DigestingReader reader;
+    reader.start(&f, f.size());
     QByteArray block(1024 * 1024, Qt::Uninitialized);
     qint64 total = 0;
-    for (qint64 n; (n = f.read(block.data(), block.size())) != 0; total += n)
-        if (n < 0 || !EVP_DigestUpdate(digest.get(), block.constData(), size_t(n)))
+    for (qint64 n; (n = reader.read(block.data(), block.size())) != 0; total += n)
+        if (n < 0)
             return false;
-    unsigned char sum[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_DigestFinal_ex(digest.get(), sum, &length))
+    const QByteArray sum = reader.digest();
+    if (sum.isEmpty())
         return false;
     print->size = total;
-    print->sha256 = QByteArray(reinterpret_cast<const char *>(sum), int(length)).toHex();
+    print->sha256 = sum.toHex();
     return true;
 }
 
