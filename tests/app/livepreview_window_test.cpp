@@ -99,8 +99,7 @@ TEST_F(LivePreviewWindowTest, F12ShowsThePaneWhichComesBackWithItsWidth)
 TEST_F(LivePreviewWindowTest, AnUntitledPageIsShownAndClickedWithoutQuestions)
 {
     // Shown as a page of the data folder, so a picture there shows.
-    writeFile(QStringLiteral("dot.gif"),
-              QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7"));
+    writeFile(QStringLiteral("dot.gif"), test::kPixelGif);
     startWindow(true);
     setMarked(QStringLiteral("<p>one</p>\n<p id=two>two</p>\n<img id=dot src=\"dot.gif\">[]"));
     QTest::keyClick(rich, Qt::Key_F12);

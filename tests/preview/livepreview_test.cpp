@@ -75,12 +75,10 @@ protected:
     QString pagePath;
 };
 
-// The smallest GIF: one transparent pixel.
-const QByteArray kPixel = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 
 TEST_F(LivePreviewTest, ShowsTheUnsavedTextWithThePagesFolderAsItsBase)
 {
-    writeFile(QStringLiteral("pics/dot.gif"), kPixel);
+    writeFile(QStringLiteral("pics/dot.gif"), test::kPixelGif);
     writeFile(QStringLiteral("site.css"), "p { color: rgb(1, 2, 3); }");
     // Not what the file holds: the editor's text is what is shown. Its charset claim is not
     // believed either: the text is the editor's UTF-8.

@@ -2,6 +2,7 @@
 
 #include "preview/previewengine.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTest>
@@ -11,6 +12,9 @@
 #include <functional>
 
 namespace tw::test {
+
+// The smallest GIF, one transparent pixel: a picture for the pages the preview shows.
+inline const QByteArray kPixelGif = QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
 
 // Runs `script` in the page the preview shows and waits for its answer, at most 20 s. `answered`
 // tells whether one came (a script may well answer nothing).
