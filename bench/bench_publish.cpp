@@ -1,7 +1,8 @@
 // Publishing to a real vsftpd on 127.0.0.1, beside Python's ftplib sending the same files in the
 // same run: 200 pages of 80 KB over one connection and over four, and one file of 200 MB. Besides
 // plain ftplib, the rows show ftplib doing what the program does for each file, and ftplib over
-// four connections of its own: how far side-by-side uploads can go on this machine. Needs root (the server's throwaway login); says so and measures nothing otherwise.
+// four connections of its own: how far side-by-side uploads can go on this machine. Needs root
+// (the server's throwaway login); says so and measures nothing otherwise.
 // The throwaway login's password is stored as SHA-512 crypt rather than the system's default hash:
 // checking the default costs the server a fifth of a second of CPU per login, which is the server's
 // work, not the program's. ftplib logs in as the same user in the same run, so both pay the same.
