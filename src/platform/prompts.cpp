@@ -2,6 +2,7 @@
 
 #include "desktop/screen.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -37,7 +38,11 @@ void Prompts::setParentWindow(QWidget *window)
 
 QWidget *Prompts::parentWindow()
 {
-    return g_parent;
+    // The window the person is working in owns the question, the publisher's say: a window manager
+    // that raises a box together with its owner would otherwise raise the main window and leave
+    // the asking window buried behind it.
+    QWidget *active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : g_parent.data();
 }
 
 QString Prompts::programTitle()

@@ -44,7 +44,8 @@ public:
     // Takes no ownership; nullptr restores the real dialogs.
     static void setInstance(Prompts *prompts);
 
-    // The window dialogs are centred over.
+    // The window dialogs are centred over when none of the program's windows is active; otherwise
+    // they belong to the active one.
     static void setParentWindow(QWidget *window);
     static QWidget *parentWindow();
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ struct BoxWatcher
     QMessageBox::StandardButton button;
     Qt::TextFormat format = Qt::AutoText;
     QString caption;
+    QWidget *owner = nullptr;
 
     void arm()
     {
@@ -25,6 +27,7 @@ struct BoxWatcher
                 if (box && box->isVisible()) {
                     format = box->textFormat();
                     caption = box->windowTitle();
+                    owner = box->parentWidget();
                     box->button(button)->click();
                     return;
                 }
@@ -54,6 +57,27 @@ TEST(QtPrompts, MessageBoxShowsItsTextAsWrittenAndAnswersWithTheClassicCodes)
         EXPECT_EQ(watch.format, Qt::PlainText);
         EXPECT_EQ(watch.caption, QStringLiteral("Tagwright"));
     }
+}
+
+// A question belongs to the window the person is working in, not to the main window behind it:
+// a window manager raises a box's owner with the box, and would bury the asking window.
+TEST(QtPrompts, AQuestionBelongsToTheActiveWindow)
+{
+    QWidget main;
+    QWidget other;
+    main.show();
+    Prompts::setParentWindow(&main);
+    QtPrompts prompts;
+    for (QWidget *active : {&main, &other}) {
+        active->show();
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+        BoxWatcher watch{QMessageBox::Ok};
+        watch.arm();
+        prompts.messageBox(QStringLiteral("Done."), Prompts::OkOnly, QString());
+        EXPECT_EQ(watch.owner, active);
+    }
+    Prompts::setParentWindow(nullptr);
 }
 
 } // namespace
